@@ -1,0 +1,13 @@
+# Shared settings for the project's own targets.
+
+# Warnings are errors in our code; third-party headers come in as system headers.
+function(orvalis_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+endfunction()
+
+# Where shipped files and the program live at build time: the program folder is
+# the build's bin folder, with data/orvalis.def copied beside the programs.
+set(ORVALIS_BIN_DIR ${CMAKE_BINARY_DIR}/bin)
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${ORVALIS_BIN_DIR})
+file(MAKE_DIRECTORY ${ORVALIS_BIN_DIR})
+configure_file(${CMAKE_SOURCE_DIR}/data/orvalis.def ${ORVALIS_BIN_DIR}/orvalis.def COPYONLY)

@@ -1,0 +1,110 @@
+#include "Command.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+std::vector<const CliCommand*>& commandList() {
+    static std::vector<const CliCommand*> list;
+    return list;
+}
+std::vector<const InfoHandler*>& infoHandlers() {
+    static std::vector<const InfoHandler*> list;
+    return list;
+}
+} // namespace
+
+CliCommand::CliCommand(std::string name, std::string usage, std::function<nlohmann::json(const CliArgs&)> run)
+    : name(std::move(name)), usage(std::move(usage)), run(std::move(run)) {
+    commandList().push_back(this);
+}
+
+const std::vector<const CliCommand*>& cliCommands() { return commandList(); }
+
+InfoHandler::InfoHandler(std::vector<std::string> extensions, std::function<nlohmann::json(const std::string&)> describe)
+    : extensions(std::move(extensions)), describe(std::move(describe)) {
+    infoHandlers().push_back(this);
+}
+
+const InfoHandler* findInfoHandler(const std::string& path) {
+    std::string name = std::filesystem::path(path).filename().string();
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    // The longest matching extension wins, so ".z.avi" beats ".avi".
+    const InfoHandler* best = nullptr;
+    size_t bestLength = 0;
+    for (const InfoHandler* handler : infoHandlers()) {
+        for (const auto& ext : handler->extensions) {
+            if (name.size() >= ext.size() && ext.size() > bestLength &&
+                name.compare(name.size() - ext.size(), ext.size(), ext) == 0) {
+                best = handler;
+                bestLength = ext.size();
+            }
+        }
+    }
+    return best;
+}
+
+CliOptions::CliOptions(const CliArgs& args, size_t positionalCount, const std::vector<std::string>& known) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a.rfind("--", 0) == 0) {
+            std::string name = a.substr(2);
+            if (std::find(known.begin(), known.end(), name) == known.end())
+                throw UsageError("unknown option " + a);
+            if (i + 1 >= args.size()) throw UsageError("option " + a + " needs a value");
+            options_.emplace_back(name, args[++i]);
+        } else {
+            positional_.push_back(a);
+        }
+    }
+    if (positional_.size() != positionalCount)
+        throw UsageError("expected " + std::to_string(positionalCount) + " arguments, got " +
+                         std::to_string(positional_.size()));
+}
+
+bool CliOptions::has(const std::string& name) const {
+    return std::any_of(options_.begin(), options_.end(), [&](const auto& o) { return o.first == name; });
+}
+
+std::string CliOptions::text(const std::string& name, const std::string& fallback) const {
+    for (const auto& [key, value] : options_)
+        if (key == name) return value;
+    return fallback;
+}
+
+namespace {
+double parseNumber(const std::string& text, const std::string& option) {
+    char* end = nullptr;
+    double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0') throw UsageError("--" + option + " expects a number, got \"" + text + "\"");
+    return value;
+}
+} // namespace
+
+double CliOptions::number(const std::string& name, double fallback) const {
+    return has(name) ? parseNumber(text(name), name) : fallback;
+}
+
+int CliOptions::integer(const std::string& name, int fallback) const {
+    if (!has(name)) return fallback;
+    double value = parseNumber(text(name), name);
+    if (value != double(int(value))) throw UsageError("--" + name + " expects a whole number");
+    return int(value);
+}
+
+std::vector<double> CliOptions::numbers(const std::string& name, size_t count) const {
+    std::vector<double> values;
+    std::string list = text(name);
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t comma = list.find(',', start);
+        if (comma == std::string::npos) comma = list.size();
+        values.push_back(parseNumber(list.substr(start, comma - start), name));
+        start = comma + 1;
+    }
+    if (count > 0 && values.size() != count)
+        throw UsageError("--" + name + " expects " + std::to_string(count) + " comma-separated numbers");
+    return values;
+}
