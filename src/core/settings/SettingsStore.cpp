@@ -98,7 +98,8 @@ bool writeValue(const std::string& path, const char* section, const char* key, c
         for (size_t j = i + 1; j < lines.size() && !sectionName(lines[j]); ++j) {
             auto kv = keyLine(lines[j]);
             if (kv && equalsNoCase(kv->key, key)) {
-                lines[j] = newLine;
+                // The key keeps the spelling the file already has.
+                lines[j] = std::string(kv->key) + "=" + flat;
                 replaced = true;
                 break;
             }
