@@ -90,6 +90,15 @@ bool Document::OnSaveDocument(const std::string& path) {
     return true;
 }
 
+std::string Document::proposedSavePath() {
+    if (!pathName_.empty()) return pathName_;
+    const std::string ext = defaultExtension();
+    if (!ext.empty() && title_.size() >= ext.size() &&
+        title_.compare(title_.size() - ext.size(), ext.size(), ext) == 0)
+        return title_;
+    return title_ + ext;
+}
+
 UserPrompts& Document::prompts() {
     static DefaultPrompts silent;
     return quiet ? silent : userPrompts();

@@ -53,6 +53,10 @@ public:
     // The extension of this document type's files, with the dot (".cs1").
     virtual std::string defaultExtension() const { return {}; }
 
+    // The path the save dialog proposes: the document's path, or for a new
+    // document its title with the default extension.
+    virtual std::string proposedSavePath();
+
     // Quiet documents (batch work, the command-line tool) never ask the user.
     bool quiet = false;
     UserPrompts& prompts();
