@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
         if (command->name != args[0]) continue;
         try {
             nlohmann::json result = command->run(CliArgs(args.begin() + 1, args.end()));
-            std::cout << result.dump() << "\n";
+            // File texts are bytes as written, not always UTF-8: replace what JSON cannot carry.
+            std::cout << result.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
             return 0;
         } catch (const UsageError& e) {
             std::cerr << "orvalis-cli " << command->name << ": " << e.what() << "\nusage: orvalis-cli "
