@@ -93,7 +93,7 @@ public:
 
     // Picture files chosen by extension (.zrg, .bmp, .tif); see the file readers.
     bool load(const std::string& path, int left = 0, int top = 0, int width = 0, int height = 0);
-    bool save(const std::string& path, int left = 0, int top = 0, int width = 0, int height = 0);
+    bool save(const std::string& path, int left = 0, int top = 0, int width = 0, int height = 0) const;
     // The image header of picture and movie files. writeHeader: false on a write
     // error. readHeader: takes the header's fields and sizes the image; returns
     // the byte size of the whole record (header and rows), or -1 on failure.

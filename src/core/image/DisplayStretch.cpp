@@ -63,27 +63,24 @@ StretchLimits findStretchLimits(const CZRimage& image) {
 }
 
 namespace {
-// Entries first..last-1 rise from `from` towards `to` by a constant step.
-void ramp(ColourTable& table, int first, int last, double from, double to) {
-    if (last <= first) return;
-    double step = (to - from) / (last - first), value = from;
-    for (int i = first; i < last; ++i, value += step) {
-        uint8_t v = uint8_t(static_cast<int>(value));
-        table[i] = {v, v, v, 0};
+// Entries first..last-1 rise from `from` by (to - from) / steps per entry,
+// truncated; whole-number arithmetic keeps the exact values, so the piece
+// ending on 255 reaches it.
+void ramp(ColourTable& table, int first, int last, int from, int to, int steps) {
+    for (int i = 0; i < last - first; ++i) {
+        long long rise = static_cast<long long>(to - from) * i, step = 0;
+        if (steps > 0) step = rise >= 0 ? rise / steps : -((-rise + steps - 1) / steps);
+        uint8_t v = uint8_t(from + step);
+        table[first + i] = {v, v, v, 0};
     }
 }
 } // namespace
 
 ColourTable stretchedRamp(const StretchLimits& limits, int dark, int light) {
     ColourTable table = greyRamp();
-    ramp(table, 0, limits.low, 0, dark);
-    ramp(table, limits.low, limits.high, dark, light);
-    // The last piece ends on 255 itself, so it runs over one entry more.
-    if (limits.high < 255) {
-        ramp(table, limits.high, 256, light, 255.0 + (255.0 - light) / (255 - limits.high));
-    } else {
-        uint8_t v = uint8_t(light);
-        table[255] = {v, v, v, 0};
-    }
+    ramp(table, 0, limits.low, 0, dark, limits.low);
+    ramp(table, limits.low, limits.high, dark, light, limits.high - limits.low);
+    // The last piece ends on 255 itself: one entry more than its steps.
+    ramp(table, limits.high, 256, light, 255, 255 - limits.high);
     return table;
 }

@@ -23,7 +23,7 @@ bool CZRimage::load(const std::string& path, int left, int top, int w, int h) {
     return false;
 }
 
-bool CZRimage::save(const std::string& path, int left, int top, int w, int h) {
+bool CZRimage::save(const std::string& path, int left, int top, int w, int h) const {
     std::string ext = extensionOf(path);
     bool rectangle = w >= 1 && h >= 1;
     if (ext == "zrg" || ext == "ZRG") return saveZrg(*this, path, left, top, w, h);

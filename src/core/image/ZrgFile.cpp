@@ -19,7 +19,7 @@ int64_t bytesLeft(std::FILE* file) {
     struct stat info {};
     long at = std::ftell(file);
     if (at < 0 || fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
-    return int64_t(info.st_size) - at;
+    return at < info.st_size ? int64_t(info.st_size) - at : 0;
 }
 
 bool plausible(const ZrgHeader& h) {
