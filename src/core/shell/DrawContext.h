@@ -14,10 +14,18 @@ struct DrawPoint {
 
 // A colour as the Windows COLORREF byte order keeps it: 0x00BBGGRR.
 using DrawColour = uint32_t;
-constexpr DrawColour drawRgb(int r, int g, int b) { return DrawColour(r & 255) | DrawColour(g & 255) << 8 | DrawColour(b & 255) << 16; }
-constexpr int drawRed(DrawColour c) { return int(c & 255); }
-constexpr int drawGreen(DrawColour c) { return int(c >> 8 & 255); }
-constexpr int drawBlue(DrawColour c) { return int(c >> 16 & 255); }
+constexpr DrawColour drawRgb(int r, int g, int b) {
+    return DrawColour(r & 255) | DrawColour(g & 255) << 8 | DrawColour(b & 255) << 16;
+}
+constexpr int drawRed(DrawColour c) {
+    return int(c & 255);
+}
+constexpr int drawGreen(DrawColour c) {
+    return int(c >> 8 & 255);
+}
+constexpr int drawBlue(DrawColour c) {
+    return int(c >> 16 & 255);
+}
 
 enum class PenStyle { Solid, Dash, Dot, DashDot, DashDotDot, None };
 enum class BrushStyle { Solid, Hollow };
@@ -52,6 +60,7 @@ public:
     // The ellipse inscribed in the rectangle, filled with the brush.
     virtual void ellipse(int left, int top, int right, int bottom) = 0;
     virtual void rectangle(int left, int top, int right, int bottom) = 0;
-    // Text with its top-left corner at `at`.
+    // Text with its top-left corner at `at`, on a transparent background, unclipped;
+    // each '\n' starts a new line below the first.
     virtual void text(DrawPoint at, const std::string& text) = 0;
 };
