@@ -57,7 +57,8 @@ bool computeVoronoiText(const std::vector<VoronoiPoint>& points, std::string& te
     qhT* qh = &context;
     qh_zero(qh, err.get());
     char options[] = "qhull v Qbb Pp i o Qt";
-    int exitCode = qh_new_qhull(qh, 2, int(points.size()), coordinates.data(), False, options, out.get(), err.get());
+    int exitCode =
+        qh_new_qhull(qh, 2, int(points.size()), coordinates.data(), False, options, out.get(), err.get());
     qh_freeqhull(qh, !qh_ALL);
     int currentLong = 0, totalLong = 0;
     qh_memfreeshort(qh, &currentLong, &totalLong);

@@ -33,7 +33,8 @@ TEST(VoronoiGeometry, SquareGivesTrianglesAndFourEqualCells) {
     // The four sides and one diagonal.
     auto edges = delaunayEdges(d, 4);
     EXPECT_EQ(edges.size(), 5u);
-    for (auto side : {std::pair{0, 1}, std::pair{1, 2}, std::pair{2, 3}, std::pair{0, 3}}) EXPECT_TRUE(edges.count(side));
+    for (auto side : {std::pair{0, 1}, std::pair{1, 2}, std::pair{2, 3}, std::pair{0, 3}})
+        EXPECT_TRUE(edges.count(side));
     // Every real cell has the square's centre as a vertex and no vertex at infinity.
     for (int i = 0; i < 4; ++i) {
         bool hasCentre = false;
@@ -54,8 +55,8 @@ TEST(VoronoiGeometry, MatchesTheQvoronoiProgram) {
         points.push_back(corner);
     TempDir dir;
     writeFileText(dir.file("cappts.txt"), formatVoronoiPoints(points));
-    RunResult peer = runProgram("/usr/bin/qvoronoi",
-                                {"Pp", "i", "o", "Qt", "TI", dir.file("cappts.txt"), "TO", dir.file("voronoi.txt")});
+    RunResult peer = runProgram("/usr/bin/qvoronoi", {"Pp", "i", "o", "Qt", "TI", dir.file("cappts.txt"),
+                                                      "TO", dir.file("voronoi.txt")});
     ASSERT_EQ(peer.exitCode, 0) << peer.err;
 
     std::string ours, error;
@@ -81,8 +82,8 @@ TEST(VoronoiGeometry, RefusesTooFewOrDegeneratePoints) {
 
 TEST(VoronoiGeometry, ParserRejectsBrokenOutput) {
     VoronoiDiagram d;
-    for (const char* text : {"", "1\n0 1", "0\n2 3 1 1\n0 0\n", "0\n2 1 1 1\n0 0\n2 0 5\n", "1\n0 1 9\n2 1 1 1\n0 0\n1 0\n",
-                             "99999999999\n"})
+    for (const char* text : {"", "1\n0 1", "0\n2 3 1 1\n0 0\n", "0\n2 1 1 1\n0 0\n2 0 5\n",
+                             "1\n0 1 9\n2 1 1 1\n0 0\n1 0\n", "99999999999\n"})
         EXPECT_FALSE(parseVoronoiText(text, d)) << text;
     std::string text, error;
     ASSERT_TRUE(computeVoronoiText(squareWithFarCorners(), text, error));
