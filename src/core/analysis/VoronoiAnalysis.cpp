@@ -52,8 +52,8 @@ bool cellVertexInside(const VoronoiPoint& v, const VoronoiInput& in) {
            pointInVoronoiRegion(p, in.region, in.round);
 }
 
-void addCell(const VoronoiDiagram& d, size_t site, const DimPointD& centre, const VoronoiInput& in, CDimList& cells,
-             CDimList& krogh, bool& valid) {
+void addCell(const VoronoiDiagram& d, size_t site, const DimPointD& centre, const VoronoiInput& in,
+             CDimList& cells, CDimList& krogh, bool& valid) {
     const std::vector<int>& region = d.regions[site];
     valid = !region.empty();
     for (int v : region) valid = valid && cellVertexInside(d.vertices[size_t(v)], in);
@@ -61,8 +61,10 @@ void addCell(const VoronoiDiagram& d, size_t site, const DimPointD& centre, cons
     int index = -1;
     for (int v : region) {
         DimPoint p{truncToInt(d.vertices[size_t(v)].x), truncToInt(d.vertices[size_t(v)].y)};
-        if (index < 0) index = cells.Add(p, CDimList::KindPolygon);
-        else cells.at(index)->AddPoint(p);
+        if (index < 0)
+            index = cells.Add(p, CDimList::KindPolygon);
+        else
+            cells.at(index)->AddPoint(p);
     }
     CDim* polygon = cells.at(index);
     polygon->Finish();
@@ -166,10 +168,10 @@ VoronoiResult runVoronoiAnalysis(const VoronoiInput& in, CDimList& nn, CDimList&
 
 void setVoronoiColumns(CResultDoc& table) {
     static const ColumnDefinition columns[] = {
-        {0, 0, "filename", 20, 20, 0}, {1, 0, "units", 6, 6, 0},     {2, 0, "ROI w", 7, 7, 1},
-        {3, 0, "ROI h", 7, 7, 1},      {4, 0, "ROI area", 7, 7, 0},  {5, 0, "#caps", 4, 4, 0},
-        {6, 0, "density", 6, 6, 2},    {7, 0, "#regions", 7, 7, 0},  {8, 0, "Av Area", 8, 8, 1},
-        {9, 0, "#NN", 4, 4, 0},        {10, 0, "Av NN", 7, 7, 1},    {11, 0, "Av Krogh", 9, 9, 1},
+        {0, 0, "filename", 20, 20, 0}, {1, 0, "units", 6, 6, 0},    {2, 0, "ROI w", 7, 7, 1},
+        {3, 0, "ROI h", 7, 7, 1},      {4, 0, "ROI area", 7, 7, 0}, {5, 0, "#caps", 4, 4, 0},
+        {6, 0, "density", 6, 6, 2},    {7, 0, "#regions", 7, 7, 0}, {8, 0, "Av Area", 8, 8, 1},
+        {9, 0, "#NN", 4, 4, 0},        {10, 0, "Av NN", 7, 7, 1},   {11, 0, "Av Krogh", 9, 9, 1},
     };
     table.setColumns(12, columns);
 }
