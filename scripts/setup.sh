@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config ccache
-  qt6-base-dev qtkeychain-qt6-dev
+  qt6-base-dev qtkeychain-qt6-dev libqt6svg6
   libsqlite3-dev libtiff-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libqhull-dev libcurl4-openssl-dev libv4l-dev

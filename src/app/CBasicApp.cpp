@@ -1,0 +1,105 @@
+#include "app/CBasicApp.h"
+
+#include "app/CBasicMainFrame.h"
+#include "app/CommandIds.h"
+#include "core/settings/WorkingDirectory.h"
+#include "core/shell/AppPaths.h"
+#include "core/shell/Log.h"
+#include "gui/shell/QtUserPrompts.h"
+
+#include <QApplication>
+#include <QTimer>
+
+namespace {
+CBasicApp* theApp = nullptr;
+}
+
+CBasicApp::CBasicApp() {
+    theApp = this;
+}
+
+CBasicApp::~CBasicApp() {
+    if (!exited_) ExitInstance();
+    mainFrame_.reset();
+    setUserPrompts(nullptr);
+    writeEndLine();
+    if (theApp == this) theApp = nullptr;
+}
+
+CBasicApp* CBasicApp::instance() {
+    return theApp;
+}
+
+bool CBasicApp::InitInstance(const QStringList& arguments) {
+    // 1. Where the settings, defaults and log live; the settings seeded from the defaults.
+    const AppPaths& paths = initAppPaths(runningProgramFile());
+    // 2. Settings loaded, log on.
+    shell_.load();
+    enableLog(true);
+    // 3. The working folder the file dialogs start in.
+    restoreWorkingDirectory();
+    // 4. Banner and memory figures.
+    writeStartBanner(paths.settingsFile);
+    writeMemoryReport();
+    // 5. The dust mask setting is part of the shell settings read above.
+    // 6. The DVX1 card.
+    dvx1Present_ = dvx1_.probe(uint16_t(shell_.dvx1Address), shell_.dvx.numberOfChannels);
+    // 7. The recent-file list.
+    recentFiles_.load(4);
+
+    prompts_ = std::make_unique<QtUserPrompts>([this]() -> QWidget* { return mainFrame_.get(); },
+                                               [this] { return noPrompt != 0; });
+    setUserPrompts(prompts_.get());
+
+    // 8. The data folder's database; the program runs on without one.
+    openDatabase();
+    // 9. Document types.
+    templates_.registerAll(shell_.fgMode, dvx1Present_);
+    connectDocumentTypes();
+    // 10. The main frame.
+    mainFrame_ = std::make_unique<CBasicMainFrame>(*this);
+    if (!mainFrame_->create()) {
+        logPrintf("main frame creation failed\n");
+        return false;
+    }
+    // 11. Files may be dropped on the frame.
+    mainFrame_->setAcceptDrops(true);
+    // 12. The command line.
+    commandLine_ = parseCommandLine(arguments.join(' ').toStdString());
+    if (!commandLine_.file.empty()) mainFrame_->openDocumentFile(commandLine_.file);
+    // 13. Shown.
+    mainFrame_->show();
+    logPrintf("command line: %s\n", commandLine_.text.c_str());
+    // 14. Subject selection first, when asked for and nothing else was requested.
+    if (commandLine_.text.empty() && mainFrame_->databaseOpen() && shell_.showDb)
+        mainFrame_->postCommand(Cmd::SelectSubject);
+    // 15. Batch actions run without dialogs.
+    if (commandLine_.batch) {
+        batchMode = 1;
+        noPrompt = 1;
+        if (int command = commandLine_.actionCommand()) {
+            mainFrame_->postBatchCommand(command);
+            if (commandLine_.closesAfterAction())
+                QTimer::singleShot(0, mainFrame_.get(), [frame = mainFrame_.get()] { frame->close(); });
+        }
+    }
+    // 16.
+    logPrintf("initinst ok\n");
+    return true;
+}
+
+int CBasicApp::ExitInstance() {
+    if (exited_) return 0;
+    exited_ = true;
+    shell_.save();
+    if (mainFrame_) mainFrame_->closeDatabase();
+    return 0;
+}
+
+void CBasicApp::openDatabase() {
+    // The subject database arrives with its own component; until then the
+    // program runs without one, as it does when the user picks no data folder.
+    logPrintf("no database support in this build\n");
+}
+
+void CBasicApp::connectDocumentTypes() {}

@@ -1,0 +1,127 @@
+#pragma once
+// The main window: the document windows in an MDI area, the toolbars, the
+// status bar, the status box and the record bar. It routes commands to the
+// active view first and runs the global ones itself.
+
+#include <QMainWindow>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CBasicApp;
+class LocalRequestServer;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QToolBar;
+class RecordBar;
+class StatusBox;
+struct DocTemplate;
+struct LocalRequest;
+
+class CBasicMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit CBasicMainFrame(CBasicApp& app);
+    ~CBasicMainFrame() override;
+
+    // Builds the window from the settings; false when a part of it cannot be made.
+    bool create();
+
+    // Runs a command now: the active view first, then the frame. False when
+    // nobody handles it (that is logged).
+    bool runCommand(int id);
+    // Runs a command from the event loop.
+    void postCommand(int id);
+    // As postCommand; a command nobody handles ends the program, since batch
+    // work has nothing else to do.
+    void postBatchCommand(int id);
+    // Whether the command is available and checked now.
+    struct CommandUi {
+        bool handled = false, enabled = false, checked = false;
+    };
+    CommandUi commandUi(int id);
+    void updateCommandUi();
+
+    // Opens a file as a document of the type its extension names; false when it cannot.
+    bool openDocumentFile(const std::string& path);
+    // Adds the window of a document to the MDI area and shows it.
+    QMdiSubWindow* addDocumentWindow(QWidget* view, const QString& title);
+    // Makes a new document of a type and shows its window; null when it cannot.
+    QWidget* newDocument(DocTemplate& tmpl);
+    void tileVertically();
+    void tileHorizontally();
+    QMdiArea* mdiArea() const { return mdi_; }
+    QWidget* activeView() const;
+
+    StatusBox* statusBox() const { return statusBox_; }
+    RecordBar* recordBar() const { return recordBar_; }
+    QToolBar* mainToolBar() const { return mainToolBar_; }
+    QToolBar* toolsToolBar() const { return toolsToolBar_; }
+    QAction* action(int id);
+    // The toolbar button of a command, or null when the toolbar has none.
+    QAction* toolbarButton(QToolBar* bar, int id) const;
+    const LocalRequestServer* localServer() const { return localServer_; }
+
+    bool databaseOpen() const;
+    void closeDatabase();
+    // Shows a text in the message pane of the status bar.
+    void showStatus(const QString& text);
+    void refreshRecordBar();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildToolbars();
+    void addStrip(QToolBar* bar, const std::vector<int>& ids);
+    void buildStatusBar();
+    void registerHandlers();
+    void setExpertVisibility();
+    void setGroupVisible(int groupId, const std::vector<int>& members, bool visible);
+    bool handleLocalRequest(const LocalRequest& request);
+    void savePlacement();
+    void openFiles();
+    void openUserManual();
+    void showAbout();
+    void closeAll();
+    void openAcquisitionWindows();
+    void browseRecordFolder();
+    bool notAvailable(int id, const char* what);
+
+    struct Handler {
+        std::function<void()> run;
+        std::function<bool()> enabled;
+        std::function<bool()> checked;
+    };
+    void on(int id, std::function<void()> run, std::function<bool()> enabled = {},
+            std::function<bool()> checked = {});
+
+    CBasicApp& app_;
+    QMdiArea* mdi_ = nullptr;
+    QToolBar* mainToolBar_ = nullptr;
+    QToolBar* toolsToolBar_ = nullptr;
+    QToolBar* recordBarHolder_ = nullptr;
+    RecordBar* recordBar_ = nullptr;
+    StatusBox* statusBox_ = nullptr;
+    QLabel* indicator1_ = nullptr;
+    QLabel* indicator2_ = nullptr;
+    QWidget* details_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
+    LocalRequestServer* localServer_ = nullptr;
+    std::map<int, QAction*> actions_;
+    std::map<QToolBar*, std::map<int, QAction*>> buttons_;
+    std::map<int, Handler> handlers_;
+    bool alwaysOnTop_ = false;
+    bool dockMainBarAtBottom_ = false;
+    bool editButtonsShown_ = true;
+    bool measurementShown_ = true;
+    bool toolsShown_ = true;
+};

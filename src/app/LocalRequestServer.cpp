@@ -1,0 +1,67 @@
+#include "app/LocalRequestServer.h"
+
+#include "core/shell/Log.h"
+
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPointer>
+
+namespace {
+// A request line is a verb and a path of at most 260 bytes; anything longer is refused unread.
+constexpr qint64 MaxLineBytes = 320;
+} // namespace
+
+LocalRequestServer::LocalRequestServer(QObject* parent, std::function<bool(const LocalRequest&)> handler)
+    : QObject(parent), server_(new QLocalServer(this)), handler_(std::move(handler)) {
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(server_, &QLocalServer::newConnection, this, &LocalRequestServer::onConnection);
+}
+
+bool LocalRequestServer::listen(const QString& name) {
+    if (server_->listen(name)) return true;
+    // A socket file left by a program that died: take it over unless someone answers on it.
+    QLocalSocket probe;
+    probe.connectToServer(name);
+    if (probe.waitForConnected(200)) {
+        logPrintf("local socket %s is in use by another Orvalis\n", name.toUtf8().constData());
+        return false;
+    }
+    QLocalServer::removeServer(name);
+    if (server_->listen(name)) return true;
+    logPrintf("local socket %s: %s\n", name.toUtf8().constData(),
+              server_->errorString().toUtf8().constData());
+    return false;
+}
+
+QString LocalRequestServer::serverName() const {
+    return server_->fullServerName();
+}
+
+void LocalRequestServer::onConnection() {
+    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            if (!socket->canReadLine()) {
+                if (socket->bytesAvailable() > MaxLineBytes) {
+                    logPrintf("local request refused: line too long\n");
+                    socket->write("0\n");
+                    socket->disconnectFromServer();
+                }
+                return;
+            }
+            QByteArray line = socket->readLine(MaxLineBytes);
+            QString why;
+            std::optional<LocalRequest> request = parseLocalRequest(line, &why);
+            bool taken = false;
+            if (!request) {
+                logPrintf("local request refused: %s\n", why.toUtf8().constData());
+            } else {
+                QPointer<QLocalSocket> guard(socket);
+                taken = handler_(*request);
+                if (!guard) return;
+            }
+            socket->write(taken ? "1\n" : "0\n");
+            socket->flush();
+        });
+    }
+}

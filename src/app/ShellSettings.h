@@ -1,0 +1,32 @@
+#pragma once
+// The settings the shell reads at start-up and writes back at the end of the run.
+
+#include <cstdint>
+#include <string>
+
+struct DvxCalcs {
+    int32_t cbvMethod = 0, minThreshold = 50, threshOfAv2 = 30, nOverThresh = 4, loCutOff = 10;
+    int32_t noisefloorRC = 1, autonoise = 0, ped1 = 10, ped2 = 60, ped3 = 90, keepDop = 1, cutDopTop = 0;
+    int32_t fftWindow = 0, fsLinkThreshold = 1;
+    double fsThreshold = 0.5;
+    int32_t numberOfChannels = 1; // read only
+};
+
+struct ShellSettings {
+    DvxCalcs dvx;
+    int32_t dvx1Address = 768; // read only
+    int32_t direct2disc = 1;
+    std::string recordDir;
+    std::string baseName;
+    int32_t triggerMovie = 0;
+    int32_t expertMode = 1;
+    int32_t showDb = 0; // read only
+    int32_t fgMode = 0;
+    int32_t adjustPalDark = 70, adjustPalLight = 230;
+    double red = 0.299, green = 0.587, blue = 0.114; // written by the weighting dialog only
+    int32_t dustMask = 0;                            // read only
+
+    void load();
+    // Writes back everything that is not read only.
+    void save() const;
+};

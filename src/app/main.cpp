@@ -1,0 +1,17 @@
+#include "app/CBasicApp.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication qapp(argc, argv);
+    QApplication::setApplicationName("Orvalis");
+    QApplication::setApplicationDisplayName("Orvalis");
+    CBasicApp app;
+    // Qt has taken its own options (-platform ...) out of the arguments.
+    QStringList args = QApplication::arguments();
+    args.removeFirst();
+    if (!app.InitInstance(args)) return 1;
+    int code = QApplication::exec();
+    app.ExitInstance();
+    return code;
+}
