@@ -2,9 +2,11 @@
 
 #include "app/CBasicMainFrame.h"
 #include "app/CommandIds.h"
+#include "core/db/DatabaseOpen.h"
 #include "core/settings/WorkingDirectory.h"
 #include "core/shell/AppPaths.h"
 #include "core/shell/Log.h"
+#include "gui/db/CResultView.h"
 #include "gui/shell/QtUserPrompts.h"
 
 #include <QApplication>
@@ -14,7 +16,7 @@ namespace {
 CBasicApp* theApp = nullptr;
 }
 
-CBasicApp::CBasicApp() {
+CBasicApp::CBasicApp(UserPrompts* prompts) : injectedPrompts_(prompts) {
     theApp = this;
 }
 
@@ -32,7 +34,7 @@ CBasicApp* CBasicApp::instance() {
 
 bool CBasicApp::InitInstance(const QStringList& arguments) {
     // 1. Where the settings, defaults and log live; the settings seeded from the defaults.
-    const AppPaths& paths = initAppPaths(runningProgramFile());
+    const AppPaths& paths = initAppPaths(runningProgramFile(), "orvalis");
     // 2. Settings loaded, log on.
     shell_.load();
     enableLog(true);
@@ -49,7 +51,10 @@ bool CBasicApp::InitInstance(const QStringList& arguments) {
 
     prompts_ = std::make_unique<QtUserPrompts>([this]() -> QWidget* { return mainFrame_.get(); },
                                                [this] { return noPrompt != 0; });
-    setUserPrompts(prompts_.get());
+    setUserPrompts(injectedPrompts_ ? injectedPrompts_ : prompts_.get());
+    // Batch work runs unattended from the first question on.
+    commandLine_ = parseCommandLine(arguments.join(' ').toStdString());
+    if (commandLine_.batch) noPrompt = 1;
 
     // 8. The data folder's database; the program runs on without one.
     openDatabase();
@@ -65,7 +70,6 @@ bool CBasicApp::InitInstance(const QStringList& arguments) {
     // 11. Files may be dropped on the frame.
     mainFrame_->setAcceptDrops(true);
     // 12. The command line.
-    commandLine_ = parseCommandLine(arguments.join(' ').toStdString());
     if (!commandLine_.file.empty()) mainFrame_->openDocumentFile(commandLine_.file);
     // 13. Shown.
     mainFrame_->show();
@@ -97,9 +101,10 @@ int CBasicApp::ExitInstance() {
 }
 
 void CBasicApp::openDatabase() {
-    // The subject database arrives with its own component; until then the
-    // program runs without one, as it does when the user picks no data folder.
-    logPrintf("no database support in this build\n");
+    openDataFolderDatabase(appState(), userPrompts());
 }
 
-void CBasicApp::connectDocumentTypes() {}
+void CBasicApp::connectDocumentTypes() {
+    if (DocTemplate* results = templates_.find("CResultDoc"))
+        results->open = [](const std::string& path) -> QWidget* { return CResultView::open(path); };
+}

@@ -16,11 +16,13 @@
 
 class CBasicMainFrame;
 class QtUserPrompts;
+class UserPrompts;
 
 class CBasicApp : public QObject {
     Q_OBJECT
 public:
-    CBasicApp();
+    // `prompts` replaces the dialogs (tests); null uses the Qt dialogs.
+    explicit CBasicApp(UserPrompts* prompts = nullptr);
     ~CBasicApp() override;
 
     // The one application object of the run (null before construction).
@@ -53,6 +55,7 @@ private:
     Dvx1Driver dvx1_;
     bool dvx1Present_ = false;
     bool exited_ = false;
+    UserPrompts* injectedPrompts_ = nullptr;
     std::unique_ptr<QtUserPrompts> prompts_;
     std::unique_ptr<CBasicMainFrame> mainFrame_;
 };

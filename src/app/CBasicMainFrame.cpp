@@ -54,7 +54,10 @@ CBasicMainFrame::CBasicMainFrame(CBasicApp& app) : app_(app) {
     registerHandlers();
 }
 
-CBasicMainFrame::~CBasicMainFrame() = default;
+CBasicMainFrame::~CBasicMainFrame() {
+    // The windows closing with the frame must not ask it for command states.
+    disconnect(mdi_, nullptr, this, nullptr);
+}
 
 bool CBasicMainFrame::create() {
     // 1. Placement from the settings; no caption, covering the screen by default.

@@ -12,6 +12,7 @@
 #include <vector>
 
 class CBasicApp;
+class ExamsWindow;
 class LocalRequestServer;
 class QLabel;
 class QMdiArea;
@@ -67,6 +68,16 @@ public:
     QAction* toolbarButton(QToolBar* bar, int id) const;
     const LocalRequestServer* localServer() const { return localServer_; }
 
+    // Subjects and examinations.
+    void selectSubject();
+    // The new examination of the current subject at a site; false without a
+    // database or subject. Opens the acquisition windows and starts the camera.
+    bool startNewExamination(const QString& site, const QString& comment);
+    ExamsWindow* showExamsWindow();
+    ExamsWindow* examsWindow() const { return examsWindow_; }
+    void refreshExamsWindow();
+    void processResults();
+
     bool databaseOpen() const;
     void closeDatabase();
     // Shows a text in the message pane of the status bar.
@@ -116,6 +127,7 @@ private:
     QWidget* details_ = nullptr;
     QMenu* recentMenu_ = nullptr;
     LocalRequestServer* localServer_ = nullptr;
+    ExamsWindow* examsWindow_ = nullptr;
     std::map<int, QAction*> actions_;
     std::map<QToolBar*, std::map<int, QAction*>> buttons_;
     std::map<int, Handler> handlers_;

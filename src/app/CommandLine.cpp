@@ -14,7 +14,8 @@ CommandLine parseCommandLine(const std::string& text) {
     CommandLine cl;
     cl.text = text;
     if (text.empty()) return cl;
-    if (text[0] == '/') {
+    // "/x FILE" is an action; a line like "/home/..." is an absolute file name.
+    if (text[0] == '/' && text.size() >= 2 && (text.size() == 2 || text[2] == ' ')) {
         cl.batch = true;
         cl.action = text.size() > 1 ? text[1] : 0;
         cl.file = text.size() > 3 ? unquoted(text.substr(3)) : std::string();

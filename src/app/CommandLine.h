@@ -16,5 +16,6 @@ struct CommandLine {
     bool closesAfterAction() const { return action == 'a'; }
 };
 
-// `text` is the arguments after the program name, joined by blanks.
+// `text` is the arguments after the program name, joined by blanks. An action
+// is "/", one letter and a blank; other lines starting with "/" are file names.
 CommandLine parseCommandLine(const std::string& text);

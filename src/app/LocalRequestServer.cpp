@@ -17,7 +17,8 @@ LocalRequestServer::LocalRequestServer(QObject* parent, std::function<bool(const
     connect(server_, &QLocalServer::newConnection, this, &LocalRequestServer::onConnection);
 }
 
-bool LocalRequestServer::listen(const QString& name) {
+bool LocalRequestServer::listen(const QString& socketName) {
+    const QString name = localSocketPath(socketName);
     if (server_->listen(name)) return true;
     // A socket file left by a program that died: take it over unless someone answers on it.
     QLocalSocket probe;

@@ -6,6 +6,8 @@
 #include "app/DocTemplates.h"
 #include "app/RecordBar.h"
 #include "app/StatusBox.h"
+#include "core/db/AppState.h"
+#include "core/db/DatabaseOpen.h"
 #include "core/settings/SettingsStore.h"
 #include "core/settings/WorkingDirectory.h"
 #include "core/shell/AppPaths.h"
@@ -134,9 +136,9 @@ void CBasicMainFrame::registerHandlers() {
         RecordFolderBrowse, [this] { browseRecordFolder(); }, [this] { return recordBar_ != nullptr; });
 
     // Subjects and examinations.
-    on(SelectSubject, [this] { notAvailable(SelectSubject, "subject selection (no database)"); });
-    on(ViewExams, [this] { notAvailable(ViewExams, "examinations window (no database)"); });
-    on(ProcessResults, [this] { notAvailable(ProcessResults, "processing results (no database)"); });
+    on(SelectSubject, [this] { selectSubject(); });
+    on(ViewExams, [this] { showExamsWindow(); });
+    on(ProcessResults, [this] { processResults(); });
 
     // Acquisition: the live video and recording documents come with the camera.
     on(
@@ -190,10 +192,9 @@ void CBasicMainFrame::refreshRecordBar() {
 
 void CBasicMainFrame::browseRecordFolder() {
     std::optional<std::string> folder =
-        userPrompts().chooseFolder("Select Recording folder", app_.shell().recordDir);
+        userPrompts().chooseFolder("Select Recording folder", appState().recordDir);
     if (!folder) return;
-    app_.shell().recordDir = *folder;
-    settings().setString("directories", "recorddir", *folder);
+    setRecordDir(appState(), *folder);
     refreshRecordBar();
 }
 
@@ -271,7 +272,9 @@ bool CBasicMainFrame::handleLocalRequest(const LocalRequest& request) {
 }
 
 bool CBasicMainFrame::databaseOpen() const {
-    return false;
+    return appState().hasDatabase();
 }
 
-void CBasicMainFrame::closeDatabase() {}
+void CBasicMainFrame::closeDatabase() {
+    ::closeDatabase(appState());
+}

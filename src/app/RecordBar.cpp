@@ -1,6 +1,7 @@
 #include "app/RecordBar.h"
 
 #include "app/ShellSettings.h"
+#include "core/db/AppState.h"
 #include "core/settings/SettingsStore.h"
 
 #include <QCheckBox>
@@ -47,7 +48,7 @@ RecordBar::RecordBar(QWidget* parent) : QWidget(parent) {
 }
 
 void RecordBar::toControls(const ShellSettings& s) {
-    folder_->setText(QString::fromStdString(s.recordDir));
+    folder_->setText(QString::fromStdString(appState().recordDir));
     baseName_->setText(QString::fromStdString(s.baseName));
     record_->setChecked(s.direct2disc != 0);
     video_->setChecked(s.triggerMovie != 0);
@@ -55,11 +56,10 @@ void RecordBar::toControls(const ShellSettings& s) {
 }
 
 void RecordBar::fromControls(ShellSettings& s) const {
-    s.recordDir = folder_->text().toStdString();
     s.baseName = baseName_->text().toStdString();
     s.direct2disc = record_->isChecked() ? 1 : 0;
     s.triggerMovie = video_->isChecked() ? 1 : 0;
-    settings().setString("directories", "recorddir", s.recordDir);
+    setRecordDir(appState(), folder_->text().toStdString());
     settings().setString("directories", "basename", s.baseName);
     settings().setInt("Dynamic settings", "direct2disc", s.direct2disc);
     settings().setInt("Dynamic settings", "triggermovie", s.triggerMovie);

@@ -1,5 +1,6 @@
 #include "app/ShellSettings.h"
 
+#include "core/db/AppState.h"
 #include "core/settings/SettingsStore.h"
 
 namespace {
@@ -34,7 +35,7 @@ void ShellSettings::load() {
     dvx.numberOfChannels = s.getInt("DVXcalcs", "numberofchannels", 1);
     dvx1Address = s.getInt("dvx1", "address", 768) & 0xffff;
     direct2disc = s.getInt("Dynamic settings", "direct2disc", 1);
-    recordDir = s.getString("directories", "recorddir", "");
+    loadRecordDir(appState());
     baseName = s.getString("directories", "basename", "");
     triggerMovie = s.getInt("Dynamic settings", "triggermovie", 0);
     expertMode = s.getInt("Settings", "expertmode", 1);
@@ -53,7 +54,7 @@ void ShellSettings::save() const {
     for (const IntKey& k : dvxKeys) s.setInt(k.section, k.key, dvx.*k.member);
     s.setDouble("DVXcalcs", "FSthreshold", dvx.fsThreshold);
     s.setInt("Dynamic settings", "direct2disc", direct2disc);
-    s.setString("directories", "recorddir", recordDir);
+    s.setString("directories", "recorddir", appState().recordDir);
     s.setString("directories", "basename", baseName);
     s.setInt("Dynamic settings", "triggermovie", triggerMovie);
     s.setInt("Settings", "expertmode", expertMode);

@@ -1,5 +1,6 @@
 #pragma once
 // The settings the shell reads at start-up and writes back at the end of the run.
+// The recording folder lives with the current examination in AppState.
 
 #include <cstdint>
 #include <string>
@@ -16,7 +17,6 @@ struct ShellSettings {
     DvxCalcs dvx;
     int32_t dvx1Address = 768; // read only
     int32_t direct2disc = 1;
-    std::string recordDir;
     std::string baseName;
     int32_t triggerMovie = 0;
     int32_t expertMode = 1;

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 
+#include <unistd.h>
+
 namespace {
 bool refuse(QString* why, const QString& text) {
     if (why) *why = text;
@@ -49,9 +51,15 @@ std::optional<LocalRequest> parseLocalRequest(const QByteArray& raw, QString* wh
     return std::nullopt;
 }
 
+QString localSocketPath(const QString& name) {
+    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir(runtime).exists()) return runtime + '/' + name;
+    return QDir::tempPath() + '/' + name + '-' + QString::number(getuid());
+}
+
 QByteArray sendLocalRequest(const QString& socketName, const QByteArray& line, int timeoutMs) {
     QLocalSocket socket;
-    socket.connectToServer(socketName);
+    socket.connectToServer(localSocketPath(socketName));
     if (!socket.waitForConnected(timeoutMs)) return {};
     socket.write(line.endsWith('\n') ? line : line + '\n');
     if (!socket.waitForBytesWritten(timeoutMs)) return {};
@@ -63,7 +71,7 @@ QByteArray sendLocalRequest(const QString& socketName, const QByteArray& line, i
 
 bool sendSavingNotice(const QString& path, int timeoutMs) {
     QLocalSocket socket;
-    socket.connectToServer(PartnerSocketName);
+    socket.connectToServer(localSocketPath(PartnerSocketName));
     if (!socket.waitForConnected(timeoutMs)) return false;
     socket.write("WM_SAVING " + path.toUtf8() + '\n');
     bool ok = socket.waitForBytesWritten(timeoutMs);

@@ -18,6 +18,10 @@ struct LocalRequest {
     QString path; // empty: freeze and save under an automatic name
 };
 
+// The per-user address of a socket name: inside XDG_RUNTIME_DIR when there is
+// one, otherwise the temporary folder with the user id appended.
+QString localSocketPath(const QString& name);
+
 // Parses and checks one request line. Loading needs an existing regular file;
 // a freeze-save name must lie in an existing folder and not name anything but
 // a regular file. Paths longer than 260 bytes are refused. Returns nothing and

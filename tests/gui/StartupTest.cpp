@@ -1,0 +1,244 @@
+// Start-up, the main frame it builds, the command line and the end of the run.
+#include "GuiTestSupport.h"
+
+#include "app/CBasicApp.h"
+#include "app/CBasicMainFrame.h"
+#include "app/CommandIds.h"
+#include "app/RecordBar.h"
+#include "app/StatusBox.h"
+#include "core/db/AppState.h"
+#include "core/db/CResultDoc.h"
+#include "core/db/DatabaseOpen.h"
+#include "core/settings/SettingsStore.h"
+#include "gui/db/CResultView.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+
+namespace {
+std::vector<int> buttonIds(QToolBar* bar) {
+    std::vector<int> ids;
+    for (QAction* a : bar->actions())
+        if (!a->isSeparator()) ids.push_back(a->data().toInt());
+    return ids;
+}
+
+void writeResults(const std::string& path) {
+    CResultDoc doc;
+    doc.quiet = true;
+    doc.OnNewDocument();
+    const ColumnDefinition defs[] = {
+        {0, 0, "file", 12, 0, 0}, {1, 0, "label", 8, 0, 0}, {2, 0, "density", 9, 7, 2}};
+    doc.setColumns(3, defs);
+    doc.addRow({"a.cs1", "first", {12.346}});
+    QVERIFY(doc.OnSaveDocument(path));
+}
+
+void resetState() {
+    closeDatabase(appState());
+    appState() = AppState();
+}
+} // namespace
+
+class StartupTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { resetState(); }
+
+    void startupSeedsSettingsAndWritesTheLog() {
+        ProgramHome home;
+        QDir().mkpath(home.file("data"));
+        ScriptedPrompts prompts;
+        prompts.folder = home.path("data");
+        {
+            CBasicApp app(&prompts);
+            QVERIFY(app.InitInstance({}));
+            QVERIFY(QFile::exists(home.file("orvalis.ini")));
+            QCOMPARE(settings().getInt("Settings", "expertmode", -1), 1);
+
+            const QString log = readText(home.file("orvalis.log"));
+            QVERIFY2(log.startsWith("\n\n\n****  start:"), qPrintable(log));
+            QVERIFY(log.contains("4-54-0-0 build:May 24 2022 13:57:44\n" + home.file("orvalis.ini") + "\n"));
+            QVERIFY(log.contains("physical "));
+            QVERIFY(log.contains("opening db=" + home.file("data/tarn.db")));
+            QVERIFY(log.endsWith("initinst ok\n"));
+            QCOMPARE(prompts.folderTitles.at(0), std::string("Open or create a new data folder\ncurrently "));
+            QVERIFY(QFile::exists(home.file("data/tarn.db")));
+            QVERIFY2(app.mainFrame()->databaseOpen(), qPrintable(log));
+            app.shell().expertMode = 0;
+            app.ExitInstance();
+        }
+        QVERIFY(readText(home.file("orvalis.log")).contains("end:"));
+        QVERIFY(readText(home.file("orvalis.ini")).contains("expertmode=0"));
+    }
+
+    void mainFrameHasTheToolbarsPanesAndBoxes() {
+        ProgramHome home;
+        ScriptedPrompts prompts;
+        CBasicApp app(&prompts);
+        QVERIFY(app.InitInstance({}));
+        CBasicMainFrame* frame = app.mainFrame();
+        using namespace Cmd;
+        const std::vector<int> mainIds = {FileOpen,
+                                          FileSave,
+                                          EditCut,
+                                          EditCopy,
+                                          EditPaste,
+                                          Smoothing,
+                                          Average,
+                                          DimBrighter,
+                                          Dim,
+                                          ContrastUp,
+                                          ContrastDown,
+                                          AutoContrast,
+                                          HideTrace,
+                                          Play,
+                                          StepBack,
+                                          StepForward,
+                                          Loop,
+                                          AutoMovementCorrection,
+                                          EditAmcRegions,
+                                          ManualCorrection,
+                                          Fcf,
+                                          Velocity,
+                                          FlyingSpot};
+        QCOMPARE(buttonIds(frame->mainToolBar()), mainIds);
+        const std::vector<int> toolIds = {Origin,          Crosshair,    Pan,
+                                          ZoomIn,          ZoomOut,      RoiTool,
+                                          CircularRoi,     Grid,         TimedSave,
+                                          DustMask,        Measurement,  Counting,
+                                          DimensionLines,  Polyline,     FreehandLines,
+                                          FreehandArea,    Polygon,      Circle,
+                                          CapillaryWidth,  MeasureLoops, TraceCapillaries,
+                                          FindCapillaries, Voronoi,      HideDimensions,
+                                          SwitchList,      ToolsGroup,   Adjust,
+                                          Equalise,        HighPass,     Negative,
+                                          Panoramic};
+        QCOMPARE(buttonIds(frame->toolsToolBar()), toolIds);
+        QCOMPARE(frame->toolBarArea(frame->mainToolBar()), Qt::LeftToolBarArea);
+        QCOMPARE(frame->toolBarArea(frame->toolsToolBar()), Qt::RightToolBarArea);
+        QVERIFY(frame->recordBar() == nullptr); // camera mode is off by default
+        QCOMPARE(frame->findChild<QLabel*>("indicator1")->text(), QString("------------"));
+        QCOMPARE(frame->findChild<QLabel*>("indicator2")->text(), QString("--------"));
+        QVERIFY(frame->statusBox());
+        QCOMPARE(frame->statusBox()->findChildren<QLabel*>().size(), 9);
+        QVERIFY(frame->findChild<QWidget*>("details")->isHidden());
+
+        // Without its interface card the DVX1 commands are off.
+        for (int id : {Dvx1Monitor, Laser, DvxSlower, DvxFaster}) QVERIFY(!frame->commandUi(id).enabled);
+        // A view command with no view to take it logs and does nothing.
+        QVERIFY(!frame->runCommand(Smoothing));
+        QVERIFY(
+            readText(home.file("orvalis.log")).contains("command 32849 (&Smoothing) is not available yet\n"));
+
+        // Group buttons hide and show their groups.
+        QAction* counting = frame->toolbarButton(frame->toolsToolBar(), Counting);
+        QVERIFY(counting->isVisible());
+        QVERIFY(frame->runCommand(Measurement));
+        QVERIFY(!counting->isVisible());
+        QVERIFY(frame->runCommand(Measurement));
+        QVERIFY(counting->isVisible());
+    }
+
+    void cameraModeAddsTheRecordBarAndCameraButtons() {
+        ProgramHome home;
+        // An existing settings file is used as it is: nothing is seeded over it.
+        QFile ini(home.file("orvalis.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Settings]\nfgmode=1\n[directories]\nbasename=nail\n[Dynamic settings]\ntriggermovie=1\n");
+        ini.close();
+        ScriptedPrompts prompts;
+        CBasicApp app(&prompts);
+        QVERIFY(app.InitInstance({}));
+        CBasicMainFrame* frame = app.mainFrame();
+        QVERIFY(frame->recordBar());
+        std::vector<int> ids = buttonIds(frame->mainToolBar());
+        QCOMPARE(ids.at(13), int(Cmd::StartPauseCamera));
+        QCOMPARE(ids.at(14), int(Cmd::RecordSequence));
+        QCOMPARE(frame->recordBar()->findChild<QLineEdit*>("baseName")->text(), QString("nail"));
+        QVERIFY(frame->recordBar()->findChild<QRadioButton*>("triggerVideo")->isChecked());
+        QVERIFY(!readText(home.file("orvalis.ini")).contains("expertmode")); // not seeded
+
+        // The record bar writes its controls back at once.
+        frame->recordBar()->findChild<QLineEdit*>("baseName")->setText("fold");
+        frame->recordBar()->findChild<QRadioButton*>("triggerImage")->setChecked(true);
+        frame->recordBar()->fromControls(app.shell());
+        QCOMPARE(settings().getString("directories", "basename", ""), std::string("fold"));
+        QCOMPARE(settings().getInt("Dynamic settings", "triggermovie", -1), 0);
+    }
+
+    void statusBoxPositionOutsideTheFrameFallsBackToZero() {
+        const struct {
+            QPoint saved;
+            QPoint expected;
+        } cases[] = {
+            {{100, 100}, {100, 100}}, {{5000, 80}, {0, 80}}, {{80, 5000}, {80, 0}}, {{5000, 5000}, {0, 0}}};
+        for (const auto& c : cases)
+            QCOMPARE(StatusBox::clampedPosition(c.saved, QSize(1280, 1024)), c.expected);
+    }
+
+    void closingSavesThePlacement() {
+        ProgramHome home;
+        ScriptedPrompts prompts;
+        CBasicApp app(&prompts);
+        QVERIFY(app.InitInstance({}));
+        app.mainFrame()->setGeometry(10, 20, 900, 700);
+        QVERIFY(app.mainFrame()->close());
+        QCOMPARE(settings().getInt("MainWindow", "left", -1), 10);
+        QCOMPARE(settings().getInt("MainWindow", "w", -1), 900);
+        QCOMPARE(settings().getInt("MainWindow", "h", -1), 700);
+        QCOMPARE(settings().getInt("MainWindow", "fg", -1), 0);
+    }
+
+    void commandLineOpensAFile() {
+        ProgramHome home;
+        writeResults(home.path("table.rst"));
+        ScriptedPrompts prompts;
+        CBasicApp app(&prompts);
+        QVERIFY(app.InitInstance({home.file("table.rst")}));
+        QCOMPARE(app.batchMode, 0);
+        QList<QMdiSubWindow*> windows = app.mainFrame()->mdiArea()->subWindowList();
+        QCOMPARE(windows.size(), 1);
+        auto* view = qobject_cast<CResultView*>(windows.front()->widget());
+        QVERIFY(view);
+        QCOMPARE(view->document().rows.size(), size_t(1));
+        QCOMPARE(view->windowTitle(), QString("table.rst"));
+        QVERIFY(
+            readText(home.file("orvalis.log")).contains("command line: " + home.file("table.rst") + "\n"));
+        QCOMPARE(app.recentFiles().files().front(), home.path("table.rst"));
+    }
+
+    void unknownFileTypeIsReported() {
+        ProgramHome home;
+        ScriptedPrompts prompts;
+        CBasicApp app(&prompts);
+        QVERIFY(app.InitInstance({}));
+        QVERIFY(!app.mainFrame()->openDocumentFile(home.path("notes.xyz")));
+        QVERIFY(!prompts.messages.empty());
+        QVERIFY(QString::fromStdString(prompts.messages.back()).startsWith("Unable to open"));
+    }
+
+    void batchActionWithoutItsDocumentEndsCleanly() {
+        ProgramHome home;
+        QFile video(home.file("clip.dcs"));
+        QVERIFY(video.open(QIODevice::WriteOnly));
+        video.close();
+        CBasicApp app; // the real dialogs: batch mode must not show any
+        QVERIFY(app.InitInstance({"/a", home.file("clip.dcs")}));
+        QCOMPARE(app.batchMode, 1);
+        QCOMPARE(app.noPrompt, 1);
+        QTRY_VERIFY(!app.mainFrame()->isVisible());
+        const QString log = readText(home.file("orvalis.log"));
+        QVERIFY(log.contains("command 33064 (Export uncompressed avi) is not available yet\n"));
+        QVERIFY(log.contains("initinst ok\n"));
+    }
+};
+
+QTEST_MAIN(StartupTest)
+#include "StartupTest.moc"
