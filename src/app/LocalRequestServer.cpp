@@ -19,14 +19,16 @@ LocalRequestServer::LocalRequestServer(QObject* parent, std::function<bool(const
 
 bool LocalRequestServer::listen(const QString& socketName) {
     const QString name = localSocketPath(socketName);
-    if (server_->listen(name)) return true;
-    // A socket file left by a program that died: take it over unless someone answers on it.
+    // Asked first: listening with access options would silently replace the
+    // socket of a program that is still running.
     QLocalSocket probe;
     probe.connectToServer(name);
     if (probe.waitForConnected(200)) {
         logPrintf("local socket %s is in use by another Orvalis\n", name.toUtf8().constData());
         return false;
     }
+    if (server_->listen(name)) return true;
+    // A socket file left by a program that died.
     QLocalServer::removeServer(name);
     if (server_->listen(name)) return true;
     logPrintf("local socket %s: %s\n", name.toUtf8().constData(),
