@@ -15,7 +15,8 @@ class VoronoiAnalysisTest : public ::testing::Test {
 protected:
     void addSite(int x, int y) { sites.Add({x, y}, 0); }
 
-    VoronoiResult run(DimRect region = {0, 0, 200, 200}, bool round = false, double sx = 1.0, double sy = 1.0) {
+    VoronoiResult run(DimRect region = {0, 0, 200, 200}, bool round = false, double sx = 1.0,
+                      double sy = 1.0) {
         VoronoiInput in;
         in.sites = &sites;
         in.imageWidth = 200;
