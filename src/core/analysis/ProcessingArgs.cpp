@@ -28,22 +28,22 @@ ProcessingArgs ProcessingArgs::load() {
     return a;
 }
 
-void ProcessingArgs::save() const {
+ProcessingArgs& processingArgs() {
+    static ProcessingArgs shared;
+    return shared;
+}
+
+void loadProcessingArgs() { processingArgs() = ProcessingArgs::load(); }
+
+void storeProcessingArgs() {
     const SettingsStore& s = settings();
-    s.setInt(Section, "uw1", uw1);
-    s.setInt(Section, "uw2", uw2);
-    s.setInt(Section, "w3", w3);
-    s.setInt(Section, "w4", w4);
-    s.setInt(Section, "umin", umin);
-    s.setInt(Section, "umax", umax);
-    s.setInt(Section, "method", method);
-    s.setInt(Section, "apexw", apexw);
-    s.setDouble(Section, "stddev", stddev);
-    s.setDouble(Section, "gpeak", gpeak);
-    s.setDouble(Section, "ggain", ggain);
-    s.setDouble(Section, "apexfactor", apexfactor);
-    s.setInt(Section, "apexoffset", apexoffset);
-    s.setInt(Section, "tracewin", tracewin);
+    const ProcessingArgs& a = processingArgs();
+    s.setInt(Section, "uw1", a.uw1);
+    s.setInt(Section, "uw2", a.uw2);
+    s.setInt(Section, "w3", a.w3);
+    s.setInt(Section, "w4", a.w4);
+    s.setInt(Section, "umax", a.umax);
+    s.setInt(Section, "umin", a.umin);
 }
 
 MinimaArgs MinimaArgs::load() {

@@ -1,6 +1,8 @@
 #pragma once
 // The capillary-processing parameters of the settings section "ProcessingArgs"
 // and the minima parameters of the section "minima", with their defaults.
+// Image documents share one set, reloaded when a document is created or opened;
+// the apex keys are read afresh each time the apex filter runs.
 
 #include <string>
 
@@ -20,9 +22,15 @@ struct ProcessingArgs {
     int apexoffset = 128;
     int tracewin = 100;
 
+    // Every key from the settings store.
     static ProcessingArgs load();
-    void save() const;
 };
+
+// The run's shared set.
+ProcessingArgs& processingArgs();
+void loadProcessingArgs();
+// Stores "uw1", "uw2", "w3", "w4", "umax" and "umin" (the processing dialog's values).
+void storeProcessingArgs();
 
 struct MinimaArgs {
     std::string threshold = "128";

@@ -81,6 +81,7 @@ float columnProfile(double t) {
 
 struct Loop {
     double x, top, length, separation, leftWidth, rightWidth, depth, lean;
+    double wave, waveLength, wavePhase; // the limbs meander a little
 };
 
 // Distance from the loop's centre line and the local vessel width.
@@ -98,14 +99,16 @@ void loopDistance(const Loop& loop, double px, double py, double& distance, doub
     double flare = 1 + 0.25 * along;
     double base = loop.top + loop.length;
     double dy = py > base ? py - base : 0;
-    double dl = std::hypot(px - (cx - half * flare), dy);
-    double dr = std::hypot(px - (cx + half * flare), dy);
+    double bend = loop.wave * along * std::sin((py - cy) / loop.waveLength * 2 * std::numbers::pi);
+    double twist = loop.wave * along * std::sin((py - cy) / loop.waveLength * 2 * std::numbers::pi + loop.wavePhase);
+    double dl = std::hypot(px - (cx - half * flare + bend), dy);
+    double dr = std::hypot(px - (cx + half * flare + twist), dy);
     distance = std::min(dl, dr);
     width = dl < dr ? loop.leftWidth : loop.rightWidth;
 }
 
 void drawLoop(Plane& absorption, const Loop& loop) {
-    double reach = loop.separation + loop.rightWidth + loop.leftWidth + std::abs(loop.lean) * loop.length + 4;
+    double reach = loop.separation + loop.rightWidth + loop.leftWidth + std::abs(loop.lean) * loop.length + loop.wave + 4;
     int x0 = std::max(0, int(loop.x - reach)), x1 = std::min(absorption.width - 1, int(loop.x + reach));
     int y0 = std::max(0, int(loop.top - 10)), y1 = std::min(absorption.height - 1, int(loop.top + loop.length + 4));
     for (int y = y0; y <= y1; ++y)
@@ -159,14 +162,17 @@ bool makeSynthScene(const SynthParams& params, SynthScene& scene) {
         Loop loop{};
         loop.x = 40 + slot * (i + 0.5) + random.uniform(-0.15, 0.15) * slot;
         loop.top = cuticle(loop.x) + random.uniform(18, 40);
-        loop.length = random.uniform(70, 120);
+        loop.length = random.uniform(90, 160);
         loop.separation = std::min(random.uniform(14, 24), std::max(8.0, slot - 30));
         double arterial = random.uniform(5, 7), venous = random.uniform(7, 10);
         bool arterialLeft = random.uniform() < 0.5;
         loop.leftWidth = arterialLeft ? arterial : venous;
         loop.rightWidth = arterialLeft ? venous : arterial;
-        loop.depth = random.uniform(0.42, 0.6);
+        loop.depth = random.uniform(0.38, 0.58);
         loop.lean = random.uniform(-0.15, 0.15);
+        loop.wave = random.uniform(0, 3.5);
+        loop.waveLength = random.uniform(25, 60);
+        loop.wavePhase = random.uniform(0, 2 * std::numbers::pi);
         if (loop.x - loop.separation < 0 || loop.x + loop.separation >= w || loop.top + loop.length >= h) continue;
         drawLoop(absorption, loop);
         rowBottom = std::max(rowBottom, loop.top + loop.length);
@@ -185,15 +191,37 @@ bool makeSynthScene(const SynthParams& params, SynthScene& scene) {
             return std::hypot(c.x - x, c.y - y) > c.radius + radius + 55;
         });
         if (!free) continue;
-        drawDot(absorption, x, y, radius, random.uniform(0.45, 0.62));
+        drawDot(absorption, x, y, radius, random.uniform(0.38, 0.58));
         scene.capillaries.push_back({x, y, radius, SynthCapillary::Kind::Dot});
         ++placed;
     }
+
+    // Faint skin furrows, mostly across the finger, behind the row.
+    for (int i = 0, furrows = int(random.uniform(2, 6)); i < furrows; ++i) {
+        const double y0 = random.uniform(rowBottom + 20, h), slope = random.uniform(-0.15, 0.15);
+        const double amplitude = random.uniform(5, 20), period = random.uniform(150, 400), depth = random.uniform(0.04, 0.08);
+        for (int x = 0; x < w; ++x) {
+            const double yc = y0 + slope * (x - w / 2.0) + amplitude * std::sin(x / period * 2 * std::numbers::pi);
+            for (int y = std::max(0, int(yc) - 3); y <= std::min(h - 1, int(yc) + 3); ++y) {
+                float& cell = absorption.at(x, y);
+                cell = std::max(cell, float(depth) * columnProfile(std::abs(y - yc) / 2.0));
+            }
+        }
+    }
+    // The optics never show a sharp vessel wall.
+    gaussianBlur(absorption, 1.2);
 
     // Skin: texture at two scales, the brighter nail bed, uneven illumination.
     Plane skin(w, h, 1.0f);
     addValueNoise(skin, random, 48, 0.05f);
     addValueNoise(skin, random, 9, 0.025f);
+    // Small reflections of the immersion oil.
+    for (int i = 0, spots = int(random.uniform(5, 15)); i < spots; ++i) {
+        const double cx = random.uniform(0, w), cy = random.uniform(0, h), radius = random.uniform(1.5, 4);
+        for (int y = std::max(0, int(cy - radius - 2)); y <= std::min(h - 1, int(cy + radius + 2)); ++y)
+            for (int x = std::max(0, int(cx - radius - 2)); x <= std::min(w - 1, int(cx + radius + 2)); ++x)
+                skin.at(x, y) += 0.35f * columnProfile(std::hypot(x - cx, y - cy) / radius);
+    }
     const double lightX = w * random.uniform(0.3, 0.7), lightY = h * random.uniform(0.3, 0.7);
     const double reachSq = double(w) * w + double(h) * h;
     const double gradient = random.uniform(-0.12, 0.12), brightness = random.uniform(165, 190);
@@ -201,7 +229,9 @@ bool makeSynthScene(const SynthParams& params, SynthScene& scene) {
         for (int x = 0; x < w; ++x) {
             double r2 = ((x - lightX) * (x - lightX) + (y - lightY) * (y - lightY)) / reachSq;
             double light = (1 - 0.9 * r2) * (1 + gradient * (double(x) / w - 0.5));
-            double nail = 0.05 / (1 + std::exp((y - cuticle(x)) / 10.0));
+            // The nail bed is brighter and smoother; the cuticle shines along its edge.
+            const double edge = y - cuticle(x);
+            double nail = 0.1 / (1 + std::exp(edge / 12.0)) + 0.04 * std::exp(-(edge + 6) * (edge + 6) / 30.0);
             skin.at(x, y) = float(brightness * light * (skin.at(x, y) + nail));
         }
 
