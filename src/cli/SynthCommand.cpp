@@ -35,7 +35,8 @@ nlohmann::json runSynth(const CliArgs& args) {
     params.noise = options.number("noise", 0);
     params.blur = options.number("blur", 0);
     params.bayer = bayer;
-    if (params.capillaries < 0 || params.capillaries > 10000) throw UsageError("--capillaries expects 0 to 10000");
+    if (params.capillaries < 0 || params.capillaries > 10000)
+        throw UsageError("--capillaries expects 0 to 10000");
     if (params.width < 1 || params.width > 16384 || params.height < 1 || params.height > 16384)
         throw UsageError("--width and --height expect 1 to 16384");
     if (!(params.noise >= 0 && params.noise <= 255) || !(params.blur >= 0 && params.blur <= 100))

@@ -7,14 +7,16 @@
 namespace {
 int32_t truncToInt32(double value) {
     if (!(value == value)) return 0;
-    value = std::clamp(value, double(std::numeric_limits<int32_t>::min()), double(std::numeric_limits<int32_t>::max()));
+    value = std::clamp(value, double(std::numeric_limits<int32_t>::min()),
+                       double(std::numeric_limits<int32_t>::max()));
     return int32_t(value);
 }
 
 // Sums of the kernel weights over rectangles, for the cut kernels at the edges.
 class KernelSums {
 public:
-    explicit KernelSums(const ApexKernel& k) : side_(k.side()), sums_(size_t(side_ + 1) * size_t(side_ + 1), 0) {
+    explicit KernelSums(const ApexKernel& k)
+        : side_(k.side()), sums_(size_t(side_ + 1) * size_t(side_ + 1), 0) {
         for (int j = 0; j < side_; ++j)
             for (int i = 0; i < side_; ++i)
                 at(i + 1, j + 1) = k.weights[size_t(j * side_ + i)] + at(i, j + 1) + at(i + 1, j) - at(i, j);
@@ -36,8 +38,8 @@ private:
 // here, because the kernel is symmetric in both directions. `Acc` is int32_t
 // when the sums are known to fit, else int64_t.
 template <class Acc>
-__attribute__((target_clones("avx2", "default"))) void convolveFoldedRow(
-    Acc* acc, const int32_t* const* folded, const int32_t* weights, int half, int width) {
+__attribute__((target_clones("avx2", "default"))) void
+convolveFoldedRow(Acc* acc, const int32_t* const* folded, const int32_t* weights, int half, int width) {
     const int side = 2 * half + 1;
     for (int x = 0; x < width; ++x) acc[x] = 0;
     for (int r = 0; r <= half; ++r) {
@@ -54,7 +56,8 @@ __attribute__((target_clones("avx2", "default"))) void convolveFoldedRow(
     }
 }
 
-template <class Acc> void filterRegion(CZRimage& region, const ApexKernel& kernel, double factor, int offset) {
+template <class Acc>
+void filterRegion(CZRimage& region, const ApexKernel& kernel, double factor, int offset) {
     const int width = region.width, height = region.height, half = kernel.half;
     const int paddedWidth = width + 2 * half;
     // A zero-padded copy: positions outside the region add nothing to S.
@@ -89,7 +92,8 @@ template <class Acc> void filterRegion(CZRimage& region, const ApexKernel& kerne
             weight[size_t(x)] = sums.rect(i0, i1, j0, j1);
         }
         uint8_t* out = region.row(y);
-        for (int x = 0; x < width; ++x) out[x] = apexResult(acc[size_t(x)], weight[size_t(x)], factor, offset);
+        for (int x = 0; x < width; ++x)
+            out[x] = apexResult(acc[size_t(x)], weight[size_t(x)], factor, offset);
     }
 }
 } // namespace
@@ -123,7 +127,8 @@ uint8_t apexResult(int64_t sum, int64_t weight, double factor, int offset) {
 }
 
 void ApexFilter(CZRimage& region, const ProcessingArgs& args) {
-    ApexFilter(region, makeApexKernel(args, std::max(region.width, region.height)), args.apexfactor, args.apexoffset);
+    ApexFilter(region, makeApexKernel(args, std::max(region.width, region.height)), args.apexfactor,
+               args.apexoffset);
 }
 
 void ApexFilter(CZRimage& region, const ApexKernel& kernel, double factor, int offset) {

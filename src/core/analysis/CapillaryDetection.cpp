@@ -47,7 +47,8 @@ DetectionResult detectCapillaries(CZRimage& image, const ImageRect& roi, const P
         FindBlobs(*child, result.blobs, 0, args);
         for (const Blob& blob : result.blobs) result.circles.push_back(circleForBlob(blob));
     }
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     result.seconds = ms * 0.001;
     logPrintf("findcaps=%fsecs\n", result.seconds);
     return result;
@@ -59,7 +60,8 @@ DensityReport densityReport(int count, int width, int height, double sx, double 
     report.density = double(count) / report.area;
     if (count > 0) {
         char text[160];
-        std::snprintf(text, sizeof text, "%7.3f, capillary density, %7.3f, area", report.density, report.area);
+        std::snprintf(text, sizeof text, "%7.3f, capillary density, %7.3f, area", report.density,
+                      report.area);
         report.resultText = text;
     }
     return report;

@@ -37,8 +37,8 @@ void preprocessForBlobs(CZRimage& region, const ProcessingArgs& args);
 DetectionResult detectCapillaries(CZRimage& image, const ImageRect& roi, const ProcessingArgs& args);
 
 struct DensityReport {
-    double area = 0;    // width * height * sx * sy * 1e-6 (square millimetres for micrometre scales)
-    double density = 0; // count / area
+    double area = 0;        // width * height * sx * sy * 1e-6 (square millimetres for micrometre scales)
+    double density = 0;     // count / area
     std::string resultText; // empty when the count is 0
 };
 

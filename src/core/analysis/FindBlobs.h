@@ -17,7 +17,7 @@
 #include <vector>
 
 struct Blob {
-    int32_t area = 0; // pixels, holes included
+    int32_t area = 0;    // pixels, holes included
     double x = 0, y = 0; // centroid in the coordinates of the image's parent
 };
 

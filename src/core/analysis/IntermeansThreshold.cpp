@@ -35,4 +35,6 @@ ThresholdResult intermeansOfHistogram(const GreyHistogram& h) {
     return {uint8_t(mean), false};
 }
 
-ThresholdResult IntermeansThreshold(const CZRimage& image) { return intermeansOfHistogram(greyHistogram(image)); }
+ThresholdResult IntermeansThreshold(const CZRimage& image) {
+    return intermeansOfHistogram(greyHistogram(image));
+}

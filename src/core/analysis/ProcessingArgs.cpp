@@ -33,7 +33,9 @@ ProcessingArgs& processingArgs() {
     return shared;
 }
 
-void loadProcessingArgs() { processingArgs() = ProcessingArgs::load(); }
+void loadProcessingArgs() {
+    processingArgs() = ProcessingArgs::load();
+}
 
 void storeProcessingArgs() {
     const SettingsStore& s = settings();
@@ -49,7 +51,8 @@ void storeProcessingArgs() {
 MinimaArgs MinimaArgs::load() {
     const SettingsStore& s = settings();
     MinimaArgs d;
-    return {s.getString(MinimaSection, "threshold", d.threshold), s.getString(MinimaSection, "tolerance", d.tolerance),
+    return {s.getString(MinimaSection, "threshold", d.threshold),
+            s.getString(MinimaSection, "tolerance", d.tolerance),
             s.getString(MinimaSection, "width", d.width), s.getString(MinimaSection, "height", d.height)};
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 
 struct ProcessingArgs {
-    int uw1 = -7;  // flattening box windows: negative low pass, positive high pass, 0 skipped
+    int uw1 = -7; // flattening box windows: negative low pass, positive high pass, 0 skipped
     int uw2 = 101;
     int w3 = 0;
     int w4 = 0;

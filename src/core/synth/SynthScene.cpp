@@ -54,7 +54,8 @@ void gaussianBlur(Plane& plane, double sigma) {
     int radius = std::max(1, int(std::ceil(3 * sigma)));
     std::vector<float> kernel(size_t(2 * radius + 1));
     float sum = 0;
-    for (int i = -radius; i <= radius; ++i) sum += kernel[size_t(i + radius)] = float(std::exp(-0.5 * i * i / (sigma * sigma)));
+    for (int i = -radius; i <= radius; ++i)
+        sum += kernel[size_t(i + radius)] = float(std::exp(-0.5 * i * i / (sigma * sigma)));
     for (float& k : kernel) k /= sum;
     auto pass = [&](int count, int length, auto&& sample) {
         std::vector<float> line(static_cast<size_t>(length));
@@ -100,7 +101,8 @@ void loopDistance(const Loop& loop, double px, double py, double& distance, doub
     double base = loop.top + loop.length;
     double dy = py > base ? py - base : 0;
     double bend = loop.wave * along * std::sin((py - cy) / loop.waveLength * 2 * std::numbers::pi);
-    double twist = loop.wave * along * std::sin((py - cy) / loop.waveLength * 2 * std::numbers::pi + loop.wavePhase);
+    double twist =
+        loop.wave * along * std::sin((py - cy) / loop.waveLength * 2 * std::numbers::pi + loop.wavePhase);
     double dl = std::hypot(px - (cx - half * flare + bend), dy);
     double dr = std::hypot(px - (cx + half * flare + twist), dy);
     distance = std::min(dl, dr);
@@ -108,9 +110,11 @@ void loopDistance(const Loop& loop, double px, double py, double& distance, doub
 }
 
 void drawLoop(Plane& absorption, const Loop& loop) {
-    double reach = loop.separation + loop.rightWidth + loop.leftWidth + std::abs(loop.lean) * loop.length + loop.wave + 4;
+    double reach = loop.separation + loop.rightWidth + loop.leftWidth + std::abs(loop.lean) * loop.length +
+                   loop.wave + 4;
     int x0 = std::max(0, int(loop.x - reach)), x1 = std::min(absorption.width - 1, int(loop.x + reach));
-    int y0 = std::max(0, int(loop.top - 10)), y1 = std::min(absorption.height - 1, int(loop.top + loop.length + 4));
+    int y0 = std::max(0, int(loop.top - 10)),
+        y1 = std::min(absorption.height - 1, int(loop.top + loop.length + 4));
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {
             double distance, width;
@@ -134,7 +138,9 @@ void drawDot(Plane& absorption, double cx, double cy, double radius, double dept
         }
 }
 
-uint8_t quantise(float value) { return uint8_t(std::clamp(std::lround(value), 0l, 255l)); }
+uint8_t quantise(float value) {
+    return uint8_t(std::clamp(std::lround(value), 0l, 255l));
+}
 } // namespace
 
 bool makeSynthScene(const SynthParams& params, SynthScene& scene) {
@@ -173,10 +179,12 @@ bool makeSynthScene(const SynthParams& params, SynthScene& scene) {
         loop.wave = random.uniform(0, 3.5);
         loop.waveLength = random.uniform(25, 60);
         loop.wavePhase = random.uniform(0, 2 * std::numbers::pi);
-        if (loop.x - loop.separation < 0 || loop.x + loop.separation >= w || loop.top + loop.length >= h) continue;
+        if (loop.x - loop.separation < 0 || loop.x + loop.separation >= w || loop.top + loop.length >= h)
+            continue;
         drawLoop(absorption, loop);
         rowBottom = std::max(rowBottom, loop.top + loop.length);
-        double reach = std::max(loop.length / 2, loop.separation / 2 + std::max(loop.leftWidth, loop.rightWidth));
+        double reach =
+            std::max(loop.length / 2, loop.separation / 2 + std::max(loop.leftWidth, loop.rightWidth));
         scene.capillaries.push_back({loop.x + loop.lean * loop.length / 2, loop.top + loop.length / 2, reach,
                                      SynthCapillary::Kind::Loop});
     }
@@ -187,9 +195,10 @@ bool makeSynthScene(const SynthParams& params, SynthScene& scene) {
         double radius = random.uniform(7, 11);
         double x = random.uniform(30, w - 30), y = random.uniform(dotTop, h - 30);
         if (y <= dotTop || x <= 0) break; // no room at all
-        bool free = std::all_of(scene.capillaries.begin(), scene.capillaries.end(), [&](const SynthCapillary& c) {
-            return std::hypot(c.x - x, c.y - y) > c.radius + radius + 55;
-        });
+        bool free =
+            std::all_of(scene.capillaries.begin(), scene.capillaries.end(), [&](const SynthCapillary& c) {
+                return std::hypot(c.x - x, c.y - y) > c.radius + radius + 55;
+            });
         if (!free) continue;
         drawDot(absorption, x, y, radius, random.uniform(0.38, 0.58));
         scene.capillaries.push_back({x, y, radius, SynthCapillary::Kind::Dot});
@@ -199,9 +208,11 @@ bool makeSynthScene(const SynthParams& params, SynthScene& scene) {
     // Faint skin furrows, mostly across the finger, behind the row.
     for (int i = 0, furrows = int(random.uniform(2, 6)); i < furrows; ++i) {
         const double y0 = random.uniform(rowBottom + 20, h), slope = random.uniform(-0.15, 0.15);
-        const double amplitude = random.uniform(5, 20), period = random.uniform(150, 400), depth = random.uniform(0.04, 0.08);
+        const double amplitude = random.uniform(5, 20), period = random.uniform(150, 400),
+                     depth = random.uniform(0.04, 0.08);
         for (int x = 0; x < w; ++x) {
-            const double yc = y0 + slope * (x - w / 2.0) + amplitude * std::sin(x / period * 2 * std::numbers::pi);
+            const double yc =
+                y0 + slope * (x - w / 2.0) + amplitude * std::sin(x / period * 2 * std::numbers::pi);
             for (int y = std::max(0, int(yc) - 3); y <= std::min(h - 1, int(yc) + 3); ++y) {
                 float& cell = absorption.at(x, y);
                 cell = std::max(cell, float(depth) * columnProfile(std::abs(y - yc) / 2.0));
@@ -231,7 +242,8 @@ bool makeSynthScene(const SynthParams& params, SynthScene& scene) {
             double light = (1 - 0.9 * r2) * (1 + gradient * (double(x) / w - 0.5));
             // The nail bed is brighter and smoother; the cuticle shines along its edge.
             const double edge = y - cuticle(x);
-            double nail = 0.1 / (1 + std::exp(edge / 12.0)) + 0.04 * std::exp(-(edge + 6) * (edge + 6) / 30.0);
+            double nail =
+                0.1 / (1 + std::exp(edge / 12.0)) + 0.04 * std::exp(-(edge + 6) * (edge + 6) / 30.0);
             skin.at(x, y) = float(brightness * light * (skin.at(x, y) + nail));
         }
 
@@ -261,9 +273,10 @@ bool makeSynthScene(const SynthParams& params, SynthScene& scene) {
         uint8_t* row = scene.image.row(y);
         for (int x = 0; x < w; ++x) {
             // Bayer: red at even x and y, blue at odd x and y, green elsewhere.
-            const Plane& c = !bayer ? channels[2] : (x % 2 == 0 && y % 2 == 0) ? channels[0]
-                                                  : (x % 2 == 1 && y % 2 == 1) ? channels[2]
-                                                                               : channels[1];
+            const Plane& c = !bayer                       ? channels[2]
+                             : (x % 2 == 0 && y % 2 == 0) ? channels[0]
+                             : (x % 2 == 1 && y % 2 == 1) ? channels[2]
+                                                          : channels[1];
             float noise = params.noise > 0 ? float(params.noise * random.gaussian()) : 0.0f;
             row[x] = quantise(c.v[size_t(y) * size_t(w) + size_t(x)] + noise);
         }

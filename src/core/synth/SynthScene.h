@@ -19,9 +19,9 @@ struct SynthParams {
     int capillaries = 30; // loops in the row and dots behind it together
     int width = 1280;
     int height = 960;
-    double noise = 0;     // standard deviation of the pixel noise, in grey levels
-    double blur = 0;      // Gaussian defocus, sigma in pixels
-    bool bayer = false;   // raw mosaic (red at even x, even y) instead of grey
+    double noise = 0;   // standard deviation of the pixel noise, in grey levels
+    double blur = 0;    // Gaussian defocus, sigma in pixels
+    bool bayer = false; // raw mosaic (red at even x, even y) instead of grey
 };
 
 struct SynthCapillary {

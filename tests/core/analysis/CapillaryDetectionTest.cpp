@@ -1,8 +1,8 @@
 // The image operations of capillary detection on small fixtures, each against
 // the rule it implements.
 
-#include "core/analysis/ApexFilter.h"
 #include "core/analysis/CapillaryDetection.h"
+#include "core/analysis/ApexFilter.h"
 #include "core/analysis/FindBlobs.h"
 #include "core/analysis/IntermeansThreshold.h"
 #include "core/image/CZRchildimage.h"
@@ -71,7 +71,8 @@ TEST(ApexFilter, MatchesTheDirectSumIncludingCutKernelsAtTheEdges) {
         ApexFilter(*fastChild, args);
         apexReference(*slowChild, makeApexKernel(args), args.apexfactor, args.apexoffset);
         for (int y = 0; y < parent.height; ++y)
-            ASSERT_TRUE(std::equal(fast.row(y), fast.row(y) + parent.width, slow.row(y))) << "apexw " << apexw << " row " << y;
+            ASSERT_TRUE(std::equal(fast.row(y), fast.row(y) + parent.width, slow.row(y)))
+                << "apexw " << apexw << " row " << y;
     }
 }
 
@@ -133,7 +134,8 @@ TEST(FindBlobs, CollectsMoreThan255BlobsAndAddsTheChildPosition) {
     auto imageOwner = greyImage(20 * 20 + 10, 20 * 16 + 10, 220);
     CZRimage& image = *imageOwner;
     for (int row = 0; row < 16; ++row)
-        for (int col = 0; col < 20; ++col) fillRect(image, 10 + col * 20, 10 + row * 20, 25 + col * 20, 25 + row * 20, 0);
+        for (int col = 0; col < 20; ++col)
+            fillRect(image, 10 + col * 20, 10 + row * 20, 25 + col * 20, 25 + row * 20, 0);
     std::vector<Blob> blobs;
     EXPECT_EQ(FindBlobs(image, blobs, 100, noFlattening()), 320);
     EXPECT_EQ(blobs.size(), 320u);

@@ -19,7 +19,9 @@ Score score(const SynthScene& scene, const std::vector<Blob>& blobs) {
     Score s;
     s.capillaries = int(scene.capillaries.size());
     s.detections = int(blobs.size());
-    auto hits = [](const SynthCapillary& c, const Blob& b) { return std::hypot(b.x - c.x, b.y - c.y) <= c.radius; };
+    auto hits = [](const SynthCapillary& c, const Blob& b) {
+        return std::hypot(b.x - c.x, b.y - c.y) <= c.radius;
+    };
     for (const SynthCapillary& c : scene.capillaries)
         s.found += std::any_of(blobs.begin(), blobs.end(), [&](const Blob& b) { return hits(c, b); });
     for (const Blob& b : blobs)
@@ -39,8 +41,8 @@ TEST(CapillaryQuality, DefaultParametersOnNoisyScenes) {
         ASSERT_TRUE(makeSynthScene(params, scene));
         DetectionResult result = detectCapillaries(scene.image, {}, args);
         Score s = score(scene, result.blobs);
-        std::printf("seed %2llu: %d of %d found, %d of %d false\n", (unsigned long long)seed, s.found, s.capillaries,
-                    s.falseDetections, s.detections);
+        std::printf("seed %2llu: %d of %d found, %d of %d false\n", (unsigned long long)seed, s.found,
+                    s.capillaries, s.falseDetections, s.detections);
         total.capillaries += s.capillaries;
         total.found += s.found;
         total.detections += s.detections;

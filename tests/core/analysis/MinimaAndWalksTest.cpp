@@ -9,7 +9,8 @@
 
 namespace {
 std::unique_ptr<CZRimage> imageFrom(const std::vector<std::vector<int>>& rows) {
-    auto image = std::make_unique<CZRimage>(int(rows[0].size()), int(rows.size()), 0, FieldMode::Frame, ColourSet::Grey);
+    auto image = std::make_unique<CZRimage>(int(rows[0].size()), int(rows.size()), 0, FieldMode::Frame,
+                                            ColourSet::Grey);
     for (size_t y = 0; y < rows.size(); ++y)
         for (size_t x = 0; x < rows[y].size(); ++x) image->row(int(y))[x] = uint8_t(rows[y][x]);
     return image;
@@ -111,7 +112,7 @@ TEST(WalkToMinimum, StopsAtOnceInAMinimumAndDescendsASlope) {
 
 TEST(TraceFromPoint, DarkensTheConnectedDarkPixelsOnly) {
     std::vector<std::vector<int>> rows(20, std::vector<int>(20, 200));
-    for (int x = 3; x < 15; ++x) rows[10][x] = 30;  // a dark line
+    for (int x = 3; x < 15; ++x) rows[10][x] = 30; // a dark line
     rows[5][5] = 30;                               // a dark pixel not connected to it
     auto image = imageFrom(rows);
     EXPECT_EQ(TraceFromPoint(*image, 3, 10, 100), 12);

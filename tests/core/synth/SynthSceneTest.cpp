@@ -44,8 +44,10 @@ TEST(SynthScene, LoopsInARowAboveDotsAllInsideThePicture) {
         EXPECT_GT(c.y, 0);
         EXPECT_LT(c.y, params.height);
         EXPECT_GT(c.radius, 5);
-        if (c.kind == SynthCapillary::Kind::Loop) lowestLoop = std::max(lowestLoop, c.y);
-        else highestDot = std::min(highestDot, c.y);
+        if (c.kind == SynthCapillary::Kind::Loop)
+            lowestLoop = std::max(lowestLoop, c.y);
+        else
+            highestDot = std::min(highestDot, c.y);
     }
     EXPECT_EQ(std::count_if(scene.capillaries.begin(), scene.capillaries.end(),
                             [](const SynthCapillary& c) { return c.kind == SynthCapillary::Kind::Loop; }),
@@ -53,7 +55,8 @@ TEST(SynthScene, LoopsInARowAboveDotsAllInsideThePicture) {
     EXPECT_LT(lowestLoop, highestDot);
     // Capillaries are darker than the skin around them.
     const SynthCapillary& dot = scene.capillaries.back();
-    EXPECT_LT(scene.image.row(int(dot.y))[int(dot.x)] + 30, scene.image.row(int(dot.y))[int(dot.x + dot.radius + 20)]);
+    EXPECT_LT(scene.image.row(int(dot.y))[int(dot.x)] + 30,
+              scene.image.row(int(dot.y))[int(dot.x + dot.radius + 20)]);
 }
 
 TEST(SynthScene, BayerSmallAndEmptyScenes) {
