@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -12,8 +13,11 @@ namespace {
 // exact); Real must divide S by n exactly after truncation: float is exact
 // while n < 65536 (S < 2^24 and 1/n above half a float step at 256).
 template <class Acc, class Real>
-void boxRows(const PlaneView& target, const PlaneView& source, bool highPass, int half) {
+__attribute__((target_clones("avx2", "default"))) void
+boxRows(const PlaneView& target, const PlaneView& source, bool highPass, int half) {
     const int w = source.width, h = source.height, k = 2 * half + 1;
+    // Window sums fit the signed type too, which converts to floating point fast.
+    using Signed = std::make_signed_t<Acc>;
     std::vector<Acc> columns(size_t(w), 0), prefix(size_t(w) + 1, 0);
     auto addRow = [&](int y, bool add) {
         const uint8_t* s = source.row(y);
@@ -55,7 +59,7 @@ void boxRows(const PlaneView& target, const PlaneView& source, bool highPass, in
         } else if (k * ny > 1) {
             const Real n1 = n - 1;
             for (int x = half; x < interiorEnd; ++x) {
-                Acc others = p[x + half + 1] - p[x - half] - s[x];
+                Signed others = Signed(p[x + half + 1] - p[x - half] - s[x]);
                 int v = int(s[x]) - int(Real(others) / n1) + 128;
                 d[x] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
             }
@@ -81,7 +85,7 @@ void boxFilterPlane(const PlaneView& target, const PlaneView& source, bool highP
     const long long k = 2LL * half + 1;
     if (k * k < 65536)
         boxRows<uint32_t, float>(target, source, highPass, half);
-    else if (255 * k * k < (1LL << 32))
+    else if (255 * k * k < (1LL << 31))
         boxRows<uint32_t, double>(target, source, highPass, half);
     else
         boxRows<uint64_t, double>(target, source, highPass, half);

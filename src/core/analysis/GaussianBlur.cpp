@@ -11,6 +11,8 @@ namespace {
 
 // Eight lanes; on machines without wide registers the compiler splits them.
 typedef float Floats8 __attribute__((vector_size(32)));
+typedef int32_t Ints8 __attribute__((vector_size(32)));
+typedef uint8_t Bytes8 __attribute__((vector_size(8)));
 
 inline Floats8 load8(const float* p) {
     Floats8 v;
@@ -21,7 +23,7 @@ inline void store8(float* p, Floats8 v) {
     std::memcpy(p, &v, sizeof v);
 }
 inline Floats8 splat8(float f) {
-    return Floats8{f, f, f, f, f, f, f, f};
+    return Floats8{} + f; // a broadcast, where a lane-by-lane build is slow
 }
 
 inline float truncateToByte(float v) {
@@ -61,18 +63,18 @@ __attribute__((target_clones("avx2", "default"))) void blurLine(const float* a, 
         Floats8 sum = k0 * load8(a + i);
         for (int j = 1; j < n; ++j) sum += splat8(k[j]) * (load8(a + i - j) + load8(a + i + j));
         Floats8 clamped = sum < zero ? zero : (sum > top ? top : sum);
-        for (int lane = 0; lane < 8; ++lane) out[i + lane] = float(int(clamped[lane]));
+        store8(out + i, __builtin_convertvector(__builtin_convertvector(clamped, Ints8), Floats8));
     }
     for (; i < len; ++i) out[i] = truncateToByte(blurAt(a, len, i, g));
 }
 
 // Columns: all of a row's columns at once, rows as the line positions.
-__attribute__((target_clones("avx2", "default"))) void blurColumnsRow(const std::vector<float>& rows,
-                                                                      int width, int height, int y,
+__attribute__((target_clones("avx2", "default"))) void blurColumnsRow(const float* const* rows, int width,
+                                                                      int height, int y,
                                                                       const GaussianKernel& g, uint8_t* out) {
     const int n = g.n;
     const float* k = g.weight.data();
-    auto rowAt = [&](int r) { return rows.data() + size_t(r) * size_t(width); };
+    auto rowAt = [&](int r) { return rows[r]; };
     const float* first = rowAt(0);
     const float* last = rowAt(height - 1);
     const bool leftEnd = y < n, rightEnd = y >= height - n;
@@ -101,7 +103,8 @@ __attribute__((target_clones("avx2", "default"))) void blurColumnsRow(const std:
             for (int j = 1; j < n; ++j)
                 sum += splat8(k[j]) * (load8(rowAt(y - j) + x) + load8(rowAt(y + j) + x));
             Floats8 clamped = sum < zero ? zero : (sum > top ? top : sum);
-            for (int lane = 0; lane < 8; ++lane) out[x + lane] = uint8_t(int(clamped[lane]));
+            Bytes8 bytes = __builtin_convertvector(__builtin_convertvector(clamped, Ints8), Bytes8);
+            std::memcpy(out + x, &bytes, sizeof bytes);
         }
     }
     for (; x < width; ++x) out[x] = uint8_t(truncateToByte(column(x)));
@@ -151,25 +154,36 @@ void gaussianBlurPlane(const PlaneView& target, const PlaneView& source, const G
             for (int y = 0; y < h; ++y) std::memcpy(target.row(y), source.row(y), size_t(w));
         return;
     }
-    // The whole region as floats after the row pass (or as it was).
-    std::vector<float> rows(size_t(w) * size_t(h));
+    // Row-pass results for the rows the column pass can reach: a ring of 2n - 1
+    // rows, filled ahead of the output row. Output row y is written only after
+    // rows up to y + n - 1 were read, so the source may be the target.
+    const int ringRows = 2 * g.n - 1;
+    std::vector<float> ring(size_t(ringRows) * size_t(w));
     std::vector<float> line(static_cast<size_t>(w));
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* s = source.row(y);
-        float* r = rows.data() + size_t(y) * size_t(w);
-        if (doRows) {
-            for (int x = 0; x < w; ++x) line[size_t(x)] = s[x];
-            blurLine(line.data(), w, r, g);
-        } else {
-            for (int x = 0; x < w; ++x) r[x] = s[x];
+    std::vector<const float*> rowAt(size_t(h), nullptr);
+    int filled = -1;
+    auto fillUpTo = [&](int last) {
+        for (; filled < last;) {
+            ++filled;
+            const uint8_t* s = source.row(filled);
+            float* r = ring.data() + size_t(filled % ringRows) * size_t(w);
+            if (doRows) {
+                for (int x = 0; x < w; ++x) line[size_t(x)] = s[x];
+                blurLine(line.data(), w, r, g);
+            } else {
+                for (int x = 0; x < w; ++x) r[x] = s[x];
+            }
+            rowAt[size_t(filled)] = r;
         }
-    }
+    };
     for (int y = 0; y < h; ++y) {
         uint8_t* out = target.row(y);
         if (doColumns) {
-            blurColumnsRow(rows, w, h, y, g, out);
+            fillUpTo(std::min(y + g.n - 1, h - 1));
+            blurColumnsRow(rowAt.data(), w, h, y, g, out);
         } else {
-            const float* r = rows.data() + size_t(y) * size_t(w);
+            fillUpTo(y);
+            const float* r = rowAt[size_t(y)];
             for (int x = 0; x < w; ++x) out[x] = uint8_t(r[x]);
         }
     }
@@ -181,7 +195,7 @@ void GaussianBlur(CZRimage& region, float sigma) {
     if (region.bytesPerPixel == 1) {
         if (!region.data || region.width <= 0 || region.height <= 0) return;
         PlaneView r{region.data, region.stride, region.width, region.height};
-        gaussianBlurPlane(r, r, g); // reads the source rows before it writes any
+        gaussianBlurPlane(r, r, g); // reads each source row before it writes it
         return;
     }
     forEachPlaneInPlace(region, [&](const PlaneView& t, const PlaneView& s) { gaussianBlurPlane(t, s, g); });
