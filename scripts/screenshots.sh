@@ -1,28 +1,47 @@
 #!/usr/bin/env bash
-# Starts Orvalis under Xvfb with a fresh settings folder and takes screenshots of
-# the main frame, so the windows can be looked at as a user sees them.
-#   scripts/screenshots.sh [OUTDIR] [FILE...]
-# Files given are opened on the command line (one screenshot after each start).
-# Pictures go to OUTDIR (default shots/, which git ignores).
+# Starts Orvalis under Xvfb on a small demo data folder and takes screenshots,
+# so the windows can be looked at as a user sees them:
+#   main.png            the main frame as it starts
+#   image-results.png   a results table opened from the command line and a
+#                       picture sent to the running program over its local socket
+#   select-subject.png  the subject selection shown at start-up
+# Usage: scripts/screenshots.sh [OUTDIR]   (default shots/, which git ignores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-shots}
-shift || true
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-[ -x build/bin/orvalis ] || cmake --build build -j2 --target orvalis >/dev/null
+cmake --build build -j2 --target orvalis orvalis-demo-data >/dev/null
 
-home=${ORVALIS_SHOT_HOME:-$(mktemp -d)}
-[ -f "$home/orvalis.def" ] || cp data/orvalis.def "$home/"
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
 export ORVALIS_HOME=$home
+export XDG_RUNTIME_DIR=$home/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+mkdir -p "$home/data"
+exam=$(build/bin/orvalis-demo-data "$home/data")
 
-shoot() { # NAME ARGS...
-  local name=$1
-  shift
+settings() { # SHOWDB
+  cat >"$home/orvalis.ini" <<INI
+[Settings]
+expertmode=1
+showdb=$1
+database=$home/data/tarn.db
+[MainWindow]
+DVX1=0
+INI
+}
+
+# shoot NAME SCRIPT ARGS...: runs the program with ARGS, then SCRIPT (bash) once it is up.
+shoot() {
+  local name=$1 after=$2
+  shift 2
   xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
     build/bin/orvalis "$@" &
     pid=$!
-    sleep "${ORVALIS_SHOT_DELAY:-3}"
+    sleep 3
+    '"$after"'
+    sleep 1
     import -window root "'"$out/$name"'.png"
     kill $pid 2>/dev/null || true
     wait $pid 2>/dev/null || true
@@ -30,10 +49,12 @@ shoot() { # NAME ARGS...
   echo "$out/$name.png"
 }
 
-shoot main
-i=1
-for f in "$@"; do
-  shoot "open$i" "$f"
-  i=$((i + 1))
-done
-echo "log: $home/orvalis.log"
+autoload="/usr/bin/python3 -c 'import socket,sys; s=socket.socket(socket.AF_UNIX); s.connect(sys.argv[1]); s.sendall((\"WM_AUTO_LOAD \"+sys.argv[2]+\"\\n\").encode()); print(\"answer\", s.recv(8).decode().strip())' \"$XDG_RUNTIME_DIR/LUMIVEX\" \"${exam}capillaries.bmp\""
+
+settings 0
+shoot main ":"
+shoot image-results "$autoload" "${exam}density.rst"
+settings 1
+shoot select-subject ":"
+echo "log:"
+tail -n 20 "$home/orvalis.log"

@@ -7,9 +7,11 @@
 #include "core/shell/AppPaths.h"
 #include "core/shell/Log.h"
 #include "gui/db/CResultView.h"
+#include "gui/image/PictureView.h"
 #include "gui/shell/QtUserPrompts.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTimer>
 
 namespace {
@@ -107,4 +109,14 @@ void CBasicApp::openDatabase() {
 void CBasicApp::connectDocumentTypes() {
     if (DocTemplate* results = templates_.find("CResultDoc"))
         results->open = [](const std::string& path) -> QWidget* { return CResultView::open(path); };
+    // Until the image document exists, pictures open read-only; its own ".cs1"
+    // documents wait for it.
+    if (DocTemplate* image = templates_.find("ZBasicDoc"))
+        image->open = [](const std::string& path) -> QWidget* {
+            if (path.empty() || QFileInfo(QString::fromStdString(path)).suffix().toLower() == "cs1") {
+                logPrintf("%s: image documents are not available yet\n", path.c_str());
+                return nullptr;
+            }
+            return PictureView::open(path);
+        };
 }

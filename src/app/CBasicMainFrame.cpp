@@ -10,6 +10,7 @@
 #include "core/settings/WorkingDirectory.h"
 #include "core/shell/Log.h"
 #include "core/shell/UserPrompts.h"
+#include "gui/image/PictureView.h"
 #include "gui/shell/CommandTarget.h"
 
 #include <QApplication>
@@ -91,7 +92,6 @@ bool CBasicMainFrame::create() {
     statusBox_ = new StatusBox(this);
     QPoint saved(s.getInt("MainWindow", "statleft", 100), s.getInt("MainWindow", "stattop", 100));
     statusBox_->move(frame.topLeft() + StatusBox::clampedPosition(saved, frame.size()));
-    statusBox_->show();
     // 8. Status bar with its two indicator panes.
     buildStatusBar();
     // 9. The hidden "details" window other parts draw measurements into.
@@ -327,9 +327,18 @@ void CBasicMainFrame::postBatchCommand(int id) {
 
 QMdiSubWindow* CBasicMainFrame::addDocumentWindow(QWidget* view, const QString& title) {
     view->setAttribute(Qt::WA_DeleteOnClose);
+    if (!title.isEmpty()) view->setWindowTitle(title);
     QMdiSubWindow* sub = mdi_->addSubWindow(view);
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    if (!title.isEmpty()) view->setWindowTitle(title);
+    sub->setWindowIcon(QApplication::windowIcon());
+    // A picture takes the upper half at most: results tables fill the lower half.
+    if (qobject_cast<PictureView*>(view)) {
+        QSize room(mdi_->viewport()->width(), mdi_->viewport()->height() / 2);
+        QSize frameExtra = sub->sizeHint() - view->sizeHint();
+        QSize fitted = view->sizeHint().scaled(room - frameExtra, Qt::KeepAspectRatio);
+        if (fitted.width() < view->sizeHint().width()) sub->resize(fitted + frameExtra);
+        sub->move(0, 0);
+    }
     sub->show();
     mdi_->setActiveSubWindow(sub);
     return sub;

@@ -9,8 +9,10 @@
 #include "core/db/AppState.h"
 #include "core/db/CResultDoc.h"
 #include "core/db/DatabaseOpen.h"
+#include "core/image/CZRimage.h"
 #include "core/settings/SettingsStore.h"
 #include "gui/db/CResultView.h"
+#include "gui/image/PictureView.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -222,6 +224,37 @@ private slots:
         QVERIFY(!app.mainFrame()->openDocumentFile(home.path("notes.xyz")));
         QVERIFY(!prompts.messages.empty());
         QVERIFY(QString::fromStdString(prompts.messages.back()).startsWith("Unable to open"));
+    }
+
+    void picturesOpenReadOnlyAndImageDocumentsWait() {
+        ProgramHome home;
+        ScriptedPrompts prompts;
+        CBasicApp app(&prompts);
+        QVERIFY(app.InitInstance({}));
+        CZRimage picture(64, 48, 0, FieldMode::Frame, ColourSet::Grey);
+        picture.setPixel(10, 20, 200);
+        QVERIFY(picture.save(home.path("p.bmp")));
+        CBasicMainFrame* frame = app.mainFrame();
+        QVERIFY(frame->openDocumentFile(home.path("p.bmp")));
+        auto* view = qobject_cast<PictureView*>(frame->mdiArea()->subWindowList().front()->widget());
+        QVERIFY(view);
+        QCOMPARE(view->displayImage().size(), QSize(64, 48));
+        QCOMPARE(view->image().getPixel(10, 20), uint8_t(200));
+
+        QFile broken(home.file("broken.bmp"));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("BM\x10\x00garbage");
+        broken.close();
+        QVERIFY(!frame->openDocumentFile(home.path("broken.bmp")));
+        QVERIFY(!frame->openDocumentFile(home.path("exam.cs1")));
+        QCOMPARE(frame->mdiArea()->subWindowList().size(), 1);
+    }
+
+    void userManualShipsBesideTheProgram() {
+        const QString manual = readText(ORVALIS_BIN_DIR "/help/index.html");
+        for (const char* section :
+             {"Getting started", "Subjects and examinations", "Measuring images", "Videos"})
+            QVERIFY2(manual.contains(section), section);
     }
 
     void batchActionWithoutItsDocumentEndsCleanly() {

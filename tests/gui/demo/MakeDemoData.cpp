@@ -1,0 +1,86 @@
+// Writes a small data folder to look at the program with: a subject, an
+// examination, a synthetic nailfold picture and a results table with its rows.
+//   orvalis-demo-data DATAFOLDER
+#include "core/db/AppState.h"
+#include "core/db/CResultDoc.h"
+#include "core/db/DatabaseOpen.h"
+#include "core/db/SubjectQueries.h"
+#include "core/image/CZRimage.h"
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+
+namespace {
+// A bright, slightly textured background with dark hairpin loops in a row.
+bool writePicture(const std::string& path) {
+    const int w = 768, h = 576;
+    CZRimage image(w, h, 0, FieldMode::Frame, ColourSet::Grey);
+    std::mt19937 rng(7);
+    std::normal_distribution<double> noise(0, 4);
+    std::vector<double> px(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            px[size_t(y) * w + x] = 182 + 10 * std::sin(x * 0.013) * std::cos(y * 0.02);
+    auto darken = [&](double cx, double cy, double r, double depth) {
+        for (int y = int(cy - 3 * r); y <= int(cy + 3 * r); ++y)
+            for (int x = int(cx - 3 * r); x <= int(cx + 3 * r); ++x) {
+                if (x < 0 || y < 0 || x >= w || y >= h) continue;
+                double d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+                px[size_t(y) * w + x] -= depth * std::exp(-d2 / (2 * r * r)) / 6;
+            }
+    };
+    for (int i = 0; i < 9; ++i) {
+        double cx = 70 + i * 78 + (i % 3) * 6, top = 150 + (i % 4) * 14, len = 190 + (i % 3) * 30,
+               half = 9 + i % 3;
+        for (double t = 0; t <= 1; t += 0.004) {
+            double y = top + t * len;
+            darken(cx - half + 2 * std::sin(t * 9 + i), y, 3.2, 85);
+            darken(cx + half + 2 * std::sin(t * 7 + i), y, 3.2, 85);
+        }
+        for (double a = 0; a <= M_PI; a += 0.02)
+            darken(cx - half * std::cos(a), top - half * std::sin(a), 3.2, 85);
+    }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, uint8_t(std::clamp(px[size_t(y) * w + x] + noise(rng), 0.0, 255.0)));
+    return image.save(path);
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s DATAFOLDER\n", argv[0]);
+        return 2;
+    }
+    std::string folder = argv[1];
+    if (folder.back() != '/') folder += '/';
+    AppState& state = appState();
+    DefaultPrompts prompts;
+    if (!openDatabaseAt(state, folder + DatabaseFileName, prompts)) return 1;
+    addSubject(state, "NF-0042");
+    updateSubject(state, "NF-0042", "Anna", "Berg", "systemic sclerosis follow-up");
+    startExamination(state, "left ring finger", "baseline");
+    const std::string exam = state.examFolderPath() + "/";
+    if (!writePicture(exam + "capillaries.bmp")) return 1;
+
+    CResultDoc doc;
+    doc.quiet = true;
+    doc.OnNewDocument();
+    doc.SetTitle("density");
+    const ColumnDefinition defs[] = {{0, 0, "image", 18, 0, 0},         {1, 0, "field", 10, 0, 0},
+                                     {2, 0, "count", 7, 5, 0},          {3, 0, "density/mm", 12, 8, 2},
+                                     {4, 0, "mean width um", 15, 8, 1}, {5, 0, "loops/mm", 10, 7, 2}};
+    doc.setColumns(6, defs);
+    const char* fields[] = {"distal", "middle", "proximal"};
+    for (int i = 0; i < 9; ++i)
+        doc.addRow({"capillaries_" + std::to_string(i / 3 + 1) + ".cs1",
+                    fields[i % 3],
+                    {double(8 + (i * 5) % 4), 7.1 + 0.37 * i - (i % 2) * 0.8, 11.5 + (i % 4) * 0.9,
+                     6.2 + 0.21 * i}});
+    doc.resultText = "9 fields";
+    if (!doc.OnSaveDocument(exam + "density.rst")) return 1;
+    state.db.reset();
+    std::printf("%s\n", exam.c_str());
+    return 0;
+}
