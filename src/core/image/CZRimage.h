@@ -84,6 +84,7 @@ public:
     void clipRect(ImageRect& rect) const;
 
     // Display: the cached bitmap header with its colour table, rebuilt on demand.
+    // The automatic stretch follows the pixels: after changing them, setPalette(-1).
     std::vector<uint8_t> toDIB() const;
     bool fromDIB(const uint8_t* packed, size_t size, bool keepColour);
     const std::vector<uint8_t>& dibHeader();
