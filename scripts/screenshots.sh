@@ -4,7 +4,8 @@
 #   main.png            the main frame as it starts
 #   image-results.png   a results table opened from the command line and a
 #                       picture sent to the running program over its local socket
-#   select-subject.png  the subject selection shown at start-up
+#   select-subject.png  the subject selection shown at start-up, a subject found
+#   exams.png           the examinations window of that subject
 # Usage: scripts/screenshots.sh [OUTDIR]   (default shots/, which git ignores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -55,6 +56,7 @@ settings 0
 shoot main ":"
 shoot image-results "$autoload" "${exam}density.rst"
 settings 1
-shoot select-subject ":"
+shoot select-subject "xdotool type NF-"
+shoot exams "xdotool type NF-; sleep 0.5; xdotool key alt+v; sleep 1; xdotool key Down"
 echo "log:"
 tail -n 20 "$home/orvalis.log"

@@ -10,7 +10,7 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libqhull-dev libcurl4-openssl-dev libv4l-dev
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth imagemagick poppler-utils ffmpeg sqlite3 qhull-bin
+  xvfb xauth xdotool imagemagick poppler-utils ffmpeg sqlite3 qhull-bin
   python3-pyftpdlib libfftw3-dev libopencv-dev libtiff-tools
 )
 

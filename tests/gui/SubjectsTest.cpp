@@ -8,10 +8,12 @@
 #include "core/db/CResultDoc.h"
 #include "core/db/DatabaseOpen.h"
 #include "core/db/SubjectQueries.h"
+#include "core/image/CZRimage.h"
 #include "gui/db/CResultView.h"
 #include "gui/db/ExamsWindow.h"
 #include "gui/db/NewExamDialog.h"
 #include "gui/db/SelectSubjectDialog.h"
+#include "gui/image/PictureView.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -140,6 +142,21 @@ private slots:
         QCOMPARE(appState().examId, first);
         QCOMPARE(appState().examFolder, std::string("s1-a"));
         QCOMPARE(QString::fromStdString(appState().recordDir), home_->file("data/s1-a"));
+    }
+
+    void processResultsOpensTheExaminationsPictures() {
+        addSubject(appState(), "p1");
+        CBasicMainFrame* frame = app_->mainFrame();
+        QVERIFY(frame->startNewExamination("site", ""));
+        CZRimage picture(32, 24, 0, FieldMode::Frame, ColourSet::Grey);
+        const std::string path = appState().examFolderPath() + "/loop.bmp";
+        QVERIFY(picture.save(path));
+        CResultDoc tie; // any saved document leaves such a row
+        QVERIFY(tie.recordResult(path));
+        frame->processResults();
+        QCOMPARE(frame->mdiArea()->subWindowList().size(), 1);
+        QVERIFY(qobject_cast<PictureView*>(frame->mdiArea()->subWindowList().front()->widget()));
+        QVERIFY(frame->examsWindow() && frame->examsWindow()->isVisible());
     }
 
 private:

@@ -74,6 +74,11 @@ ExamsWindow::ExamsWindow(AppState& state, QWidget* parent) : QDialog(parent, Qt:
     refresh();
 }
 
+void ExamsWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    exams_->setFocus(); // the arrow keys walk through the examinations
+}
+
 QString ExamsWindow::heading() const {
     return heading_->text();
 }

@@ -35,6 +35,9 @@ signals:
     void selectSubjectRequested();
     void closeAllRequested();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     AppState& state_;
     QLabel* heading_;

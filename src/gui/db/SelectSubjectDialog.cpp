@@ -33,7 +33,7 @@ SelectSubjectDialog::SelectSubjectDialog(AppState& state, QWidget* parent) : QDi
     id_->setPlaceholderText("Type the start of an ID");
     ids_ = new QListWidget(find);
     ids_->setObjectName("subjectIds");
-    auto* add = new QPushButton("Add as new ID", find);
+    auto* add = new QPushButton("&Add as new ID", find);
     add->setObjectName("addId");
     findLayout->addWidget(id_);
     findLayout->addWidget(ids_, 1);
@@ -52,7 +52,7 @@ SelectSubjectDialog::SelectSubjectDialog(AppState& state, QWidget* parent) : QDi
     form->addRow("Name:", name_);
     form->addRow("Surname:", surname_);
     form->addRow("Comments:", comments_);
-    auto* save = new QPushButton("Save / Update Details", details);
+    auto* save = new QPushButton("&Save / Update Details", details);
     save->setObjectName("saveDetails");
     form->addRow(save);
     grid->addWidget(details, 0, 1);
@@ -64,8 +64,8 @@ SelectSubjectDialog::SelectSubjectDialog(AppState& state, QWidget* parent) : QDi
     grid->addWidget(info_, 1, 1);
 
     auto* buttons = new QHBoxLayout;
-    auto* startExam = new QPushButton("Start New Examination", this);
-    auto* viewExams = new QPushButton("View Examinations", this);
+    auto* startExam = new QPushButton("Start &New Examination", this);
+    auto* viewExams = new QPushButton("&View Examinations", this);
     auto* cancel = new QPushButton("Cancel", this);
     startExam->setObjectName("startExam");
     viewExams->setObjectName("viewExams");
