@@ -6,8 +6,10 @@ function(orvalis_warnings target)
 endfunction()
 
 # Where shipped files and the program live at build time: the program folder is
-# the build's bin folder, with data/orvalis.def copied beside the programs.
+# the build's bin folder, with data/orvalis.def and the grid pictures copied
+# beside the programs.
 set(ORVALIS_BIN_DIR ${CMAKE_BINARY_DIR}/bin)
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${ORVALIS_BIN_DIR})
 file(MAKE_DIRECTORY ${ORVALIS_BIN_DIR})
 configure_file(${CMAKE_SOURCE_DIR}/data/orvalis.def ${ORVALIS_BIN_DIR}/orvalis.def COPYONLY)
+configure_file(${CMAKE_SOURCE_DIR}/data/chalkley.wmf ${ORVALIS_BIN_DIR}/chalkley.wmf COPYONLY)

@@ -1,0 +1,6 @@
+#pragma once
+// The focus-measure display switch ("focus"/"enable"), shared by every image
+// document of the run and reloaded when one is created or opened.
+
+bool& focusMeasureEnabled();
+void loadFocusMeasureEnabled();
