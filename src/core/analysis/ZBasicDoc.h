@@ -14,6 +14,7 @@
 // Coordinates (ROI, target, origin, dimensions) are image pixels counted from
 // the image's top-left corner, y in frame lines.
 
+#include "core/analysis/FilterCommands.h"
 #include "core/analysis/GridMetafile.h"
 #include "core/analysis/MagTable.h"
 #include "core/db/CdbDocument.h"
@@ -142,6 +143,16 @@ public:
     // Swaps image and undo image; a second call restores. False when there is nothing to undo.
     bool Undo();
     bool Redo() { return Undo(); }
+
+    // --- filters ---
+    // Runs one filter in the frame above with the given parameters. Bin also
+    // doubles the scales and halves every dimension; Convert to grey rebuilds
+    // the palette. False without an image or when the filter does not apply.
+    bool runFilter(FilterCommand command, const FilterParameters& parameters);
+    // The menu command: parameters from the settings store, window sizes and
+    // sigma asked through prompts() unless `batch`; what the dialog stores on
+    // OK is stored. False when cancelled or not applicable.
+    bool OnFilterCommand(int commandId, bool batch = false);
 
     // --- calibration and units ---
     void SetMagnification(double x, double y, const std::string& name, int32_t date, bool makeDefault,
