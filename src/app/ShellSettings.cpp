@@ -1,6 +1,8 @@
 #include "app/ShellSettings.h"
 
 #include "core/db/AppState.h"
+#include "core/image/DisplayStretch.h"
+#include "core/image/GreyConversion.h"
 #include "core/settings/SettingsStore.h"
 
 namespace {
@@ -41,11 +43,8 @@ void ShellSettings::load() {
     expertMode = s.getInt("Settings", "expertmode", 1);
     showDb = s.getInt("Settings", "showdb", 0);
     fgMode = s.getInt("Settings", "fgmode", 0);
-    adjustPalDark = int32_t(s.getDouble("Settings", "adjustpaldark", 70));
-    adjustPalLight = int32_t(s.getDouble("Settings", "adjustpallight", 230));
-    red = s.getDouble("Settings", "red", 0.299);
-    green = s.getDouble("Settings", "green", 0.587);
-    blue = s.getDouble("Settings", "blue", 0.114);
+    loadDisplayLevels();
+    loadRgbWeights();
     dustMask = s.getInt("settings", "dustmask", 0);
 }
 
@@ -59,6 +58,5 @@ void ShellSettings::save() const {
     s.setInt("Dynamic settings", "triggermovie", triggerMovie);
     s.setInt("Settings", "expertmode", expertMode);
     s.setInt("Settings", "fgmode", fgMode);
-    s.setInt("Settings", "adjustpaldark", adjustPalDark);
-    s.setInt("Settings", "adjustpallight", adjustPalLight);
+    storeDisplayLevels();
 }

@@ -22,9 +22,9 @@ struct ShellSettings {
     int32_t expertMode = 1;
     int32_t showDb = 0; // read only
     int32_t fgMode = 0;
-    int32_t adjustPalDark = 70, adjustPalLight = 230;
-    double red = 0.299, green = 0.587, blue = 0.114; // written by the weighting dialog only
-    int32_t dustMask = 0;                            // read only
+    // The display levels and the colour weights live with the image model
+    // (displayAdjustment(), rgbWeights()); load() reads them there.
+    int32_t dustMask = 0; // read only
 
     void load();
     // Writes back everything that is not read only.

@@ -10,6 +10,8 @@
 #include "core/db/CResultDoc.h"
 #include "core/db/DatabaseOpen.h"
 #include "core/image/CZRimage.h"
+#include "core/image/DisplayStretch.h"
+#include "core/image/GreyConversion.h"
 #include "core/settings/SettingsStore.h"
 #include "gui/db/CResultView.h"
 #include "gui/image/PictureView.h"
@@ -78,6 +80,26 @@ private slots:
         }
         QVERIFY(readText(home.file("orvalis.log")).contains("end:"));
         QVERIFY(readText(home.file("orvalis.ini")).contains("expertmode=0"));
+    }
+
+    void startupAppliesTheColourWeightsAndDisplayLevels() {
+        ProgramHome home;
+        QDir().mkpath(home.file("data"));
+        QFile ini(home.file("orvalis.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Settings]\nred=0.5\ngreen=0.25\nblue=0.25\nadjustpaldark=60.7\nadjustpallight=200\n");
+        ini.close();
+        ScriptedPrompts prompts;
+        prompts.folder = home.path("data");
+        CBasicApp app(&prompts);
+        QVERIFY(app.InitInstance({}));
+        QCOMPARE(rgbWeights().red, 0.5);
+        QCOMPARE(rgbWeights().blue, 0.25);
+        QCOMPARE(displayAdjustment().dark, 60);
+        QCOMPARE(displayAdjustment().light, 200);
+        app.ExitInstance();
+        rgbWeights() = RgbWeights();
+        displayAdjustment() = DisplayAdjustment();
     }
 
     void mainFrameHasTheToolbarsPanesAndBoxes() {
