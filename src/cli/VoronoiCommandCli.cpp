@@ -1,0 +1,42 @@
+// orvalis-cli voronoi DOC.cs1: Voronoi cells, Krogh circles and nearest-neighbour
+// lines of the capillaries in a list, with the results row.
+
+#include "Command.h"
+#include "DimJson.h"
+
+#include "core/analysis/VoronoiCommand.h"
+#include "core/analysis/ZBasicDoc.h"
+
+namespace {
+nlohmann::json runVoronoi(const CliArgs& args) {
+    CliOptions options(args, 1, {"list", "save"});
+    const std::string& path = options.positional()[0];
+    ZBasicDoc doc;
+    doc.quiet = true;
+    if (!doc.OnOpenDocument(path)) throw InputError("cannot read \"" + path + "\"");
+    if (!doc.GetImage()) throw InputError("\"" + path + "\" has no image");
+    if (options.has("list")) {
+        int list = options.integer("list", 0);
+        if (list < 0 || list >= ZBasicDoc::ListCount) throw UsageError("--list expects 0 to 8");
+        doc.currentList = list;
+    }
+    if (!canRunVoronoi(doc)) throw InputError("the list holds fewer than 4 dimensions");
+
+    CResultDoc table;
+    table.quiet = true;
+    table.OnNewDocument();
+    ResultRowRecord row;
+    if (!runVoronoiCommand(doc, table, &row)) throw InputError("the Voronoi regions could not be computed");
+    if (options.has("save") && !doc.OnSaveDocument(options.text("save")))
+        throw InputError("cannot write \"" + options.text("save") + "\"");
+
+    nlohmann::json result{{table.columns[0]->title, row.first}, {table.columns[1]->title, row.second}};
+    for (size_t i = 0; i < row.values.size(); ++i) result[table.columns[i + 2]->title] = row.values[i];
+    result["nn"] = dimListJson(doc.lists[ZBasicDoc::NNList]);
+    result["voronoi"] = dimListJson(doc.lists[ZBasicDoc::VoronoiList]);
+    result["krogh"] = dimListJson(doc.lists[ZBasicDoc::KroghList]);
+    return result;
+}
+
+const CliCommand voronoiCommand{"voronoi", "voronoi DOC.cs1 [--list N] [--save OUT.cs1]", runVoronoi};
+} // namespace
