@@ -1,6 +1,7 @@
 // orvalis-cli info FILE.rst: the columns, rows and subject record of a results table.
 
 #include "Command.h"
+#include "DocumentJson.h"
 
 #include "core/db/CResultDoc.h"
 
@@ -8,12 +9,6 @@
 #include <memory>
 
 namespace {
-nlohmann::json dbRecordJson(const CdbDocument& doc) {
-    return {{"saveCount", doc.saveCount}, {"subjectId", doc.subjectId},   {"examId", doc.examId},
-            {"savedBy", doc.savedBy},     {"resultText", doc.resultText}, {"linked", doc.linked},
-            {"createdBy", doc.createdBy}, {"capturedBy", doc.capturedBy}};
-}
-
 nlohmann::json describeResults(const std::string& path) {
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
     if (!file) throw InputError("cannot open \"" + path + "\"");

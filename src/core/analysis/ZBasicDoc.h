@@ -101,6 +101,7 @@ public:
     bool zeroAsBlack = true;
     std::unique_ptr<CZRimage> undoImage;
     int32_t imagePosX = 0, imagePosY = 0;
+    int32_t recordVersionRead = RecordVersion; // the version of the record last read
 
     // --- framework operations ---
     void Serialize(Archive& ar) override;

@@ -97,6 +97,7 @@ void ZBasicDoc::serializeRecord(Archive& ar) {
     int32_t version = 0;
     ar >> version >> target >> showTarget >> xScale >> yScale >> calibrated >> userUnits >> origin >> roi >>
         roundRoi >> imageFileName;
+    recordVersionRead = version;
     if (version > 1) ar >> captureTime >> history;
     if (version > 2) ar >> gridStyle >> gridUnits >> gridShow >> gridSpacing >> gridColour;
     if (version > 3) ar >> userGridFile;
