@@ -65,7 +65,9 @@ struct FilterParameters {
 struct SettingsKey {
     const char* section;
     const char* key;
-    bool operator==(const SettingsKey&) const = default;
+    bool operator==(const SettingsKey& o) const {
+        return std::string_view(section) == o.section && std::string_view(key) == o.key;
+    }
 };
 // Keys the command reads for its defaults, and those it stores when it runs.
 std::vector<SettingsKey> filterSettingsRead(FilterCommand command);
