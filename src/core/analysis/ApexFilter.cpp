@@ -4,6 +4,11 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define ORVALIS_APEX_AVX2 1
+#endif
+
 namespace {
 int32_t truncToInt32(double value) {
     if (!(value == value)) return 0;
@@ -38,8 +43,7 @@ private:
 // here, because the kernel is symmetric in both directions. `Acc` is int32_t
 // when the sums are known to fit, else int64_t.
 template <class Acc>
-__attribute__((target_clones("avx2", "default"))) void
-convolveFoldedRow(Acc* acc, const int32_t* const* folded, const int32_t* weights, int half, int width) {
+void convolveFoldedRow(Acc* acc, const int32_t* const* folded, const int32_t* weights, int half, int width) {
     const int side = 2 * half + 1;
     for (int x = 0; x < width; ++x) acc[x] = 0;
     for (int r = 0; r <= half; ++r) {
@@ -96,6 +100,113 @@ void filterRegion(CZRimage& region, const ApexKernel& kernel, double factor, int
             out[x] = apexResult(acc[size_t(x)], weight[size_t(x)], factor, offset);
     }
 }
+
+#ifdef ORVALIS_APEX_AVX2
+// out = row c + r plus row c - r of the padded picture (row c alone for r = 0).
+__attribute__((target("avx2"))) void foldRows(const int16_t* padded, int lineLength, int c, int r,
+                                              int16_t* out) {
+    const int16_t* centre = padded + ptrdiff_t(c) * lineLength;
+    if (r == 0) {
+        std::copy_n(centre, lineLength, out);
+        return;
+    }
+    const int16_t* below = centre + ptrdiff_t(r) * lineLength;
+    const int16_t* above = centre - ptrdiff_t(r) * lineLength;
+    for (int x = 0; x < lineLength; x += 16) {
+        __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(above + x));
+        __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(below + x));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_add_epi16(a, b));
+    }
+}
+
+// The same sums with 16-bit lanes: two kernel rows are interleaved so that one
+// multiply-add instruction applies two weights to eight pixels at once. Only
+// used when every weight fits 16 bits and the sums fit 32 bits.
+__attribute__((target("avx2"))) void filterRegionAvx2(CZRimage& region, const ApexKernel& kernel,
+                                                      double factor, int offset) {
+    const int width = region.width, height = region.height, half = kernel.half, side = kernel.side();
+    const int lineLength = (width + 2 * half + 16 + 15) & ~15; // room for whole vectors at the right end
+    std::vector<int16_t> padded(size_t(lineLength) * size_t(height + 2 * half), 0);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* src = region.row(y);
+        int16_t* dst = &padded[size_t(y + half) * size_t(lineLength) + size_t(half)];
+        for (int x = 0; x < width; ++x) dst[x] = src[x];
+    }
+    const int pairs = half / 2 + 1; // kernel rows 0..half in twos; a lone last row gets a zero partner
+    std::vector<int32_t> pairWeights(size_t(pairs) * size_t(half + 1));
+    for (int p = 0; p < pairs; ++p)
+        for (int c = 0; c <= half; ++c) {
+            const int r0 = 2 * p, r1 = 2 * p + 1;
+            const uint16_t w0 = uint16_t(int16_t(kernel.at(c, r0)));
+            const uint16_t w1 = r1 <= half ? uint16_t(int16_t(kernel.at(c, r1))) : 0;
+            pairWeights[size_t(p) * size_t(half + 1) + size_t(c)] =
+                int32_t(uint32_t(w0) | uint32_t(w1) << 16);
+        }
+    std::vector<int16_t> foldA(static_cast<size_t>(lineLength)), foldB(static_cast<size_t>(lineLength));
+    std::vector<int16_t> interleaved(size_t(pairs) * 2 * size_t(lineLength));
+    std::vector<int32_t> acc(size_t(width) + 8), weight(size_t(width) + 4);
+    KernelSums sums(kernel);
+    for (int y = 0; y < height; ++y) {
+        for (int p = 0; p < pairs; ++p) {
+            foldRows(padded.data(), lineLength, y + half, 2 * p, foldA.data());
+            if (2 * p + 1 <= half)
+                foldRows(padded.data(), lineLength, y + half, 2 * p + 1, foldB.data());
+            else
+                std::fill(foldB.begin(), foldB.end(), int16_t(0));
+            int16_t* out = &interleaved[size_t(p) * 2 * size_t(lineLength)];
+            for (int x = 0; x < lineLength; x += 8) {
+                __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&foldA[size_t(x)]));
+                __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&foldB[size_t(x)]));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * x), _mm_unpacklo_epi16(a, b));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * x + 8), _mm_unpackhi_epi16(a, b));
+            }
+        }
+        for (int x = 0; x < width; x += 8) {
+            __m256i sum = _mm256_setzero_si256();
+            for (int p = 0; p < pairs; ++p) {
+                const int16_t* base = &interleaved[size_t(p) * 2 * size_t(lineLength) + 2 * size_t(x + half)];
+                const int32_t* w = &pairWeights[size_t(p) * size_t(half + 1)];
+                __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base));
+                sum = _mm256_add_epi32(sum, _mm256_madd_epi16(v, _mm256_set1_epi32(w[0])));
+                for (int c = 1; c <= half; ++c) {
+                    __m256i right = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 2 * c));
+                    __m256i left = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base - 2 * c));
+                    sum = _mm256_add_epi32(
+                        sum, _mm256_madd_epi16(_mm256_add_epi16(right, left), _mm256_set1_epi32(w[c])));
+                }
+            }
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(&acc[size_t(x)]), sum);
+        }
+
+        const int j0 = std::max(0, half - y), j1 = std::min(side, half + height - y);
+        bool zeroWeight = false;
+        for (int x = 0; x < width; ++x) {
+            const int i0 = std::max(0, half - x), i1 = std::min(side, half + width - x);
+            weight[size_t(x)] = int32_t(sums.rect(i0, i1, j0, j1));
+            zeroWeight |= weight[size_t(x)] == 0;
+        }
+        uint8_t* out = region.row(y);
+        int x = 0;
+        if (!zeroWeight) {
+            // The same double operations as apexResult, four pixels at a time.
+            const __m256d f = _mm256_set1_pd(factor), o = _mm256_set1_pd(double(offset));
+            const __m256d low = _mm256_setzero_pd(), high = _mm256_set1_pd(255.0);
+            alignas(16) int32_t values[4];
+            for (; x + 4 <= width; x += 4) {
+                __m256d s =
+                    _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&acc[size_t(x)])));
+                __m256d wv =
+                    _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&weight[size_t(x)])));
+                __m256d t = _mm256_add_pd(_mm256_div_pd(_mm256_mul_pd(s, f), wv), o);
+                t = _mm256_min_pd(_mm256_max_pd(t, low), high);
+                _mm_store_si128(reinterpret_cast<__m128i*>(values), _mm256_cvttpd_epi32(t));
+                for (int k = 0; k < 4; ++k) out[x + k] = uint8_t(values[k]);
+            }
+        }
+        for (; x < width; ++x) out[x] = apexResult(acc[size_t(x)], weight[size_t(x)], factor, offset);
+    }
+}
+#endif
 } // namespace
 
 ApexKernel makeApexKernel(const ProcessingArgs& args, int limit) {
@@ -137,8 +248,17 @@ void ApexFilter(CZRimage& region, const ApexKernel& kernel, double factor, int o
     // absolute weights times 255 stay below 2^31.
     int64_t magnitude = 0;
     for (int32_t w : kernel.weights) magnitude += w < 0 ? -int64_t(w) : int64_t(w);
-    if (magnitude * 255 < (int64_t(1) << 31) - 1)
+    if (magnitude * 255 < (int64_t(1) << 31) - 1) {
+#ifdef ORVALIS_APEX_AVX2
+        const bool shortWeights = std::all_of(kernel.weights.begin(), kernel.weights.end(),
+                                              [](int32_t w) { return w >= -32768 && w <= 32767; });
+        if (shortWeights && __builtin_cpu_supports("avx2")) {
+            filterRegionAvx2(region, kernel, factor, offset);
+            return;
+        }
+#endif
         filterRegion<int32_t>(region, kernel, factor, offset);
-    else
+    } else {
         filterRegion<int64_t>(region, kernel, factor, offset);
+    }
 }
