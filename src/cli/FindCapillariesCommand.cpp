@@ -1,10 +1,14 @@
 // orvalis-cli find-capillaries FILE [--roi l,t,r,b] [--scale sx,sy] [--save OUT.cs1]
-// detects the capillaries of a picture in the region and reports the density:
+// counts the marks of an image document's current list in the region, or
+// detects the capillaries of a picture or document, and reports the density:
 // {"count","density","area","resultText","detected","circles":[[x0,y0,x1,y1]...]}.
+// --roi replaces the document's ROI, --scale calibrates it; --save writes the
+// document with its new circles, history and result text.
 
 #include "Command.h"
 
-#include "core/analysis/CapillaryDetection.h"
+#include "core/analysis/CapillaryCommands.h"
+#include "core/analysis/ZBasicDoc.h"
 
 #include <cmath>
 #include <filesystem>
@@ -29,24 +33,46 @@ nlohmann::json runFindCapillaries(const CliArgs& args) {
         sx = s[0];
         sy = s[1];
     }
-    if (options.has("save")) throw UsageError("--save needs an image document (.cs1)");
+    const std::string save = options.text("save");
+    if (options.has("save") && !save.ends_with(".cs1"))
+        throw UsageError("--save expects a file name ending in .cs1");
     if (!std::filesystem::is_regular_file(path)) throw InputError("cannot open \"" + path + "\"");
-    CZRimage image;
-    if (!image.load(path) || !image.data) throw InputError("cannot read the picture \"" + path + "\"");
 
-    ImageRect region = roiOption(options);
-    if (region.isEmpty()) region = {0, 0, image.width, image.height};
-    region = region.intersected({0, 0, image.width, image.height});
-    if (region.isEmpty()) throw UsageError("--roi lies outside the picture");
+    ZBasicDoc doc;
+    doc.quiet = true;
+    loadProcessingArgs();
+    if (path.ends_with(".cs1") || path.ends_with(".CS1")) {
+        if (!doc.OnOpenDocument(path)) throw InputError("cannot open the image document \"" + path + "\"");
+    } else if (!doc.OnNewDocument() || !doc.LoadImageFile(path)) {
+        throw InputError("cannot read the picture \"" + path + "\"");
+    }
+    const CZRimage* image = doc.GetImage();
+    if (!image || !image->data) throw InputError("\"" + path + "\" holds no picture");
 
-    DetectionResult result = detectCapillaries(image, region, ProcessingArgs::load());
-    const int count = int(result.blobs.size());
-    DensityReport report = densityReport(count, region.width(), region.height(), sx, sy);
+    if (options.has("roi")) {
+        ImageRect region = roiOption(options).intersected({0, 0, image->width, image->frameHeight()});
+        if (region.isEmpty()) throw UsageError("--roi lies outside the picture");
+        doc.setRoi({region.left, region.top, region.right, region.bottom});
+    }
+    if (options.has("scale")) {
+        doc.calibrated = 1;
+        doc.xScale = sx;
+        doc.yScale = sy;
+    }
+    FindCapillariesOutcome outcome;
+    if (!findCapillaries(doc, outcome)) throw InputError("no picture to search");
+    if (options.has("save") && !doc.OnSaveDocument(save)) throw InputError("cannot write \"" + save + "\"");
+
+    const DensityReport& report = outcome.report;
+    const int count = outcome.count;
     nlohmann::json circles = nlohmann::json::array();
-    for (const CircleSpan& c : result.circles) circles.push_back({c.x0, c.y0, c.x1, c.y1});
-    return {{"count", count},      {"density", report.density},
-            {"area", report.area}, {"resultText", report.resultText},
-            {"detected", true},    {"circles", circles}};
+    for (const CircleSpan& c : outcome.circles) circles.push_back({c.x0, c.y0, c.x1, c.y1});
+    return {{"count", count},
+            {"density", report.density},
+            {"area", report.area},
+            {"resultText", report.resultText},
+            {"detected", outcome.detected},
+            {"circles", circles}};
 }
 
 const CliCommand findCapillariesCommand{

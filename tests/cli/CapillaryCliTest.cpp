@@ -75,11 +75,41 @@ TEST(FindCapillariesCli, DetectsTheSyntheticCapillariesWithDensity) {
 
     EXPECT_EQ(runCli({"find-capillaries", dir.file("missing.bmp")}, dir.path().string()).exitCode, 1);
     EXPECT_EQ(
+        runCli({"find-capillaries", dir.file("scene.zrg"), "--save", dir.file("x.txt")}, dir.path().string())
+            .exitCode,
+        2);
+    EXPECT_EQ(
         runCli({"find-capillaries", dir.file("scene.zrg"), "--roi", "1,2,3"}, dir.path().string()).exitCode,
         2);
     EXPECT_EQ(runCli({"find-capillaries", dir.file("scene.zrg"), "--roi", "5000,5000,6000,6000"},
                      dir.path().string())
                   .exitCode,
               2);
+}
+TEST(FindCapillariesCli, SavedDocumentKeepsTheCirclesAndCountsThemNextTime) {
+    TempDir dir;
+    ASSERT_EQ(
+        runCli({"synth", "image", dir.file("scene.zrg"), "--seed", "3", "--noise", "8"}, dir.path().string())
+            .exitCode,
+        0);
+    RunResult first =
+        runCli({"find-capillaries", dir.file("scene.zrg"), "--scale", "1,1", "--save", dir.file("scene.cs1")},
+               dir.path().string());
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    const int count = first.json()["count"];
+    ASSERT_GT(count, 0);
+
+    // The marks are now in the current list: the second run counts them and detects nothing.
+    RunResult second = runCli({"find-capillaries", dir.file("scene.cs1")}, dir.path().string());
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_FALSE(second.json()["detected"]);
+    EXPECT_EQ(second.json()["count"], count);
+    EXPECT_TRUE(second.json()["circles"].empty());
+    EXPECT_EQ(second.json()["resultText"], first.json()["resultText"]);
+
+    RunResult info = runCli({"info", dir.file("scene.cs1")}, dir.path().string());
+    ASSERT_EQ(info.exitCode, 0) << info.err;
+    const std::string history = info.json()["history"];
+    EXPECT_NE(history.find(first.json()["resultText"].get<std::string>() + "\r\n"), std::string::npos);
 }
 } // namespace
