@@ -4,7 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-// The vector helpers below are internal and inlined: no ABI crosses them.
+// The vector helpers below are always inlined, into each target clone: called
+// across clones they would pass 32-byte vectors with different conventions.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace {
@@ -14,15 +15,15 @@ typedef float Floats8 __attribute__((vector_size(32)));
 typedef int32_t Ints8 __attribute__((vector_size(32)));
 typedef uint8_t Bytes8 __attribute__((vector_size(8)));
 
-inline Floats8 load8(const float* p) {
+[[gnu::always_inline]] inline Floats8 load8(const float* p) {
     Floats8 v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
-inline void store8(float* p, Floats8 v) {
+[[gnu::always_inline]] inline void store8(float* p, Floats8 v) {
     std::memcpy(p, &v, sizeof v);
 }
-inline Floats8 splat8(float f) {
+[[gnu::always_inline]] inline Floats8 splat8(float f) {
     return Floats8{} + f; // a broadcast, where a lane-by-lane build is slow
 }
 

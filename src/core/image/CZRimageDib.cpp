@@ -98,8 +98,9 @@ bool CZRimage::fromDIB(const uint8_t* packed, size_t size, bool keepColour) {
     if (!packed || !header.decode(packed, size)) return false;
     int bits = header.bitCount;
     bool masked = bits == 16 || (bits == 32 && header.compression == BitmapInfoHeader::BitFields);
-    if ((bits != 8 && bits != 16 && bits != 24 && bits != 32) || header.width < 0 || header.height == INT_MIN)
-        return false;
+    if ((bits != 8 && bits != 16 && bits != 24 && bits != 32) || header.width <= 0 || header.height == 0 ||
+        header.height == INT_MIN)
+        return false; // an empty bitmap holds no picture
     if (header.compression != BitmapInfoHeader::Rgb &&
         !(header.compression == BitmapInfoHeader::BitFields && (bits == 16 || bits == 32)))
         return false;
