@@ -222,6 +222,12 @@ public:
     bool OnLoadDustMask();
     bool OnSaveDustMask();
 
+    // Menu commands by identifier, for the desktop program's command routing.
+    // False when the command is not the document's or did nothing.
+    bool OnCommand(int commandId);
+    // Whether the menu item shows a check mark.
+    bool IsCommandChecked(int commandId) const;
+
     // The frame rectangle of the image for a rectangle in document coordinates.
     ImageRect frameRect(const ArchiveRect& rect) const;
 

@@ -279,3 +279,20 @@ TEST_F(ZBasicDocCommands, OffsetAllMovesListsRoiTargetAndOrigin) {
     EXPECT_EQ(doc->target, (ArchivePoint{-4, 5}));
     EXPECT_EQ(doc->origin, (ArchivePoint{-5, 3}));
 }
+
+TEST_F(ZBasicDocCommands, MenuCommandsByIdentifier) {
+    auto doc = newDocWithImage(8, 8);
+    ASSERT_TRUE(doc->OnCommand(32929)); // "&Multicolour"
+    EXPECT_EQ(doc->palette, 5);
+    EXPECT_TRUE(doc->IsCommandChecked(32929));
+    EXPECT_FALSE(doc->IsCommandChecked(32890));
+    ASSERT_TRUE(doc->OnCommand(32891));
+    EXPECT_EQ(settings().getInt("grid", "gridshow", 0), 1);
+    EXPECT_TRUE(doc->IsCommandChecked(32891));
+    ASSERT_TRUE(doc->OnCommand(32906)); // "Ne&gative" through the filter table
+    EXPECT_EQ(doc->GetImage()->getPixel(1, 0), 255 - 10);
+    ASSERT_TRUE(doc->OnCommand(57643));
+    EXPECT_EQ(doc->GetImage()->getPixel(1, 0), 10);
+    EXPECT_FALSE(doc->OnCommand(33092)); // trim needs an ROI
+    EXPECT_FALSE(doc->OnCommand(12345));
+}
