@@ -179,7 +179,8 @@ bool ZBasicDoc::OnSaveDocument(const std::string& path) {
     bool saved = false;
     trimmedOnSave = 0;
     const ArchiveRect trim = roi;
-    if (image && (imageChanged || hasRoi())) {
+    // A picture that has no file yet is written even when unchanged, or it would be lost.
+    if (image && (imageChanged || hasRoi() || imageFilePath_.empty())) {
         bool roiOnly = false;
         if (hasRoi()) {
             if (saveWholeImage) {

@@ -11,6 +11,17 @@ namespace fs = std::filesystem;
 
 using ZBasicDocFile = ImageDocFixture;
 
+TEST_F(ZBasicDocFile, PictureWithoutAFileIsWrittenEvenWhenUnchanged) {
+    auto doc = newDocWithImage(16, 12);
+    doc->imageChanged = 0;
+    ASSERT_TRUE(doc->OnSaveDocument(dir.file("fresh.cs1")));
+    EXPECT_TRUE(fs::exists(dir.file("fresh.bmp")));
+    auto back = newDoc();
+    ASSERT_TRUE(back->OnOpenDocument(dir.file("fresh.cs1")));
+    ASSERT_NE(back->GetImage(), nullptr);
+    EXPECT_EQ(back->GetImage()->getPixel(5, 3), 53);
+}
+
 TEST_F(ZBasicDocFile, SaveWritesPictureAndRecordAndOpenReadsThemBack) {
     auto doc = newDocWithImage(16, 12);
     doc->imageChanged = 1;
