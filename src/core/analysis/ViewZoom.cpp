@@ -51,5 +51,6 @@ int64_t ViewZoom::toImage(int64_t viewCoord) const {
 }
 
 int64_t ViewZoom::toViewCentre(int64_t imageCoord) const {
-    return floorDiv((2 * imageCoord + 1) * numerator, 2 * int64_t(denominator));
+    int64_t start = toView(imageCoord), span = toView(imageCoord + 1) - start;
+    return start + (span > 1 ? (span - 1) / 2 : 0);
 }

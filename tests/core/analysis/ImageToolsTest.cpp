@@ -91,7 +91,9 @@ TEST(ViewZoomTest, PixelMappingIsExactOnEveryRung) {
             // The window pixels of image pixel x all show x, and the next one starts where x ends.
             for (int64_t v = z.toView(x); v < z.toView(x + 1); ++v) ASSERT_EQ(z.toImage(v), x) << z.ratio();
             int64_t c = z.toViewCentre(x);
-            if (z.toView(x + 1) > z.toView(x)) ASSERT_EQ(z.toImage(c), x) << z.ratio() << " x=" << x;
+            if (z.toView(x + 1) > z.toView(x)) {
+                ASSERT_EQ(z.toImage(c), x) << z.ratio() << " x=" << x;
+            }
         }
         for (int64_t v = -40; v < 400; ++v) ASSERT_LE(z.toView(z.toImage(v)), v);
     } while (z.zoomIn());

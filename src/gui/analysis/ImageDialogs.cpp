@@ -1,0 +1,287 @@
+// Grid Settings, Notes, Processing, colour weighting, focus, capillary width method and Result.
+#include "gui/analysis/ImageDialogs.h"
+
+#include "core/analysis/ProcessingArgs.h"
+#include "core/analysis/ZBasicDoc.h"
+#include "core/image/GreyConversion.h"
+#include "core/settings/SettingsStore.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QDateTime>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleValidator>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+QDialogButtonBox* okCancel(QDialog& dialog) {
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    return buttons;
+}
+
+QColor fromColorRef(int32_t c) {
+    return QColor(c & 255, (c >> 8) & 255, (c >> 16) & 255);
+}
+int32_t toColorRef(const QColor& c) {
+    return c.red() | c.green() << 8 | c.blue() << 16;
+}
+
+void paintSwatch(QPushButton* button, const QColor& colour) {
+    QPixmap pm(16, 16);
+    pm.fill(colour);
+    button->setIcon(QIcon(pm));
+}
+} // namespace
+
+bool runGridDialog(ZBasicDoc& doc, QWidget* parent) {
+    QDialog dialog(parent);
+    dialog.setObjectName("GridSettings");
+    dialog.setWindowTitle("Grid Settings");
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* styleBox = new QGroupBox("Style", &dialog);
+    auto* styleLayout = new QVBoxLayout(styleBox);
+    auto* styles = new QButtonGroup(&dialog);
+    const char* names[] = {"&lines", "&Points", "&Chalkley Grid", "&User"};
+    for (int i = 0; i < 4; ++i) {
+        auto* b = new QRadioButton(names[i], styleBox);
+        styles->addButton(b, i);
+        styleLayout->addWidget(b);
+    }
+    if (auto* b = styles->button(doc.gridStyle)) b->setChecked(true);
+    auto* fileRow = new QHBoxLayout;
+    auto* file = new QLineEdit(QString::fromStdString(doc.userGridFile), styleBox);
+    file->setObjectName("userFile");
+    auto* browse = new QPushButton("...", styleBox);
+    browse->setFixedWidth(32);
+    fileRow->addWidget(file);
+    fileRow->addWidget(browse);
+    styleLayout->addLayout(fileRow);
+    QObject::connect(browse, &QPushButton::clicked, &dialog, [&] {
+        QString chosen = QFileDialog::getOpenFileName(&dialog, "Grid picture", file->text(),
+                                                      "Windows Meta files (*.wmf)");
+        if (!chosen.isEmpty()) {
+            file->setText(chosen);
+            styles->button(3)->setChecked(true);
+        }
+    });
+    layout->addWidget(styleBox);
+
+    QColor colour = fromColorRef(doc.gridColour);
+    auto* colourButton = new QPushButton("&Colour...", &dialog);
+    paintSwatch(colourButton, colour);
+    QObject::connect(colourButton, &QPushButton::clicked, &dialog, [&] {
+        QColor chosen = QColorDialog::getColor(colour, &dialog, "Grid colour");
+        if (chosen.isValid()) {
+            colour = chosen;
+            paintSwatch(colourButton, colour);
+        }
+    });
+    layout->addWidget(colourButton);
+
+    auto* spacingBox = new QGroupBox("Spacing", &dialog);
+    auto* spacingLayout = new QHBoxLayout(spacingBox);
+    auto* spacing = new QLineEdit(QString::number(doc.gridSpacing), spacingBox);
+    spacing->setObjectName("spacing");
+    spacing->setValidator(new QDoubleValidator(0.0, 1e6, 3, spacing));
+    auto* units = new QButtonGroup(&dialog);
+    auto* pixels = new QRadioButton("pixels", spacingBox);
+    auto* user = new QRadioButton("User units", spacingBox);
+    units->addButton(pixels, 0);
+    units->addButton(user, 1);
+    (doc.gridUnits ? user : pixels)->setChecked(true);
+    spacingLayout->addWidget(spacing);
+    spacingLayout->addWidget(pixels);
+    spacingLayout->addWidget(user);
+    layout->addWidget(spacingBox);
+    layout->addWidget(okCancel(dialog));
+    if (dialog.exec() != QDialog::Accepted) return false;
+    double pitch = spacing->text().toDouble();
+    if (!(pitch > 0)) pitch = doc.gridSpacing;
+    doc.setGrid(std::max(0, styles->checkedId()), units->checkedId() == 1 ? 1 : 0, pitch, toColorRef(colour),
+                file->text().toStdString());
+    return true;
+}
+
+bool runNotesDialog(ZBasicDoc& doc, QWidget* parent) {
+    QDialog dialog(parent);
+    dialog.setObjectName("Notes");
+    dialog.setWindowTitle("Notes");
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* form = new QFormLayout;
+    auto* fileName = new QLineEdit(QString::fromStdString(doc.imageFileName), &dialog);
+    fileName->setObjectName("imageFile");
+    form->addRow("Image file", fileName);
+    if (doc.captureTime)
+        form->addRow("Captured", new QLabel(QDateTime::fromSecsSinceEpoch(doc.captureTime).toString(
+                                                "ddd dd MMM yyyy hh:mm:ss"),
+                                            &dialog));
+    std::vector<std::string> subject = doc.reportSubjectLines();
+    form->addRow("Subject: ", new QLabel(QString::fromStdString(doc.subjectId), &dialog));
+    form->addRow("", new QLabel(QString("Exam:%1").arg(doc.examId), &dialog));
+    for (size_t i = 1; i < subject.size(); ++i)
+        form->addRow("", new QLabel(QString::fromStdString(subject[i]), &dialog));
+    layout->addLayout(form);
+    layout->addWidget(new QLabel("Processing history", &dialog));
+    auto* history = new QPlainTextEdit(&dialog);
+    history->setObjectName("history");
+    QString text = QString::fromStdString(doc.history);
+    text.replace("\r\n", "\n");
+    history->setPlainText(text);
+    history->setMinimumSize(460, 200);
+    layout->addWidget(history);
+    layout->addWidget(okCancel(dialog));
+    if (dialog.exec() != QDialog::Accepted) return false;
+    QString edited = history->toPlainText();
+    edited.replace("\n", "\r\n");
+    doc.history = edited.toStdString();
+    if (fileName->text().toStdString() != doc.imageFileName) {
+        doc.imageFileName = fileName->text().toStdString();
+        doc.imageChanged = 1;
+    }
+    doc.SetModifiedFlag(true);
+    doc.UpdateAllViews(nullptr);
+    return true;
+}
+
+bool runProcessingDialog(QWidget* parent) {
+    QDialog dialog(parent);
+    dialog.setObjectName("Processing");
+    dialog.setWindowTitle("Processing");
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* form = new QFormLayout;
+    ProcessingArgs& args = processingArgs();
+    struct Field {
+        const char* label;
+        int* value;
+    } fields[] = {{"uw1", &args.uw1}, {"uw2", &args.uw2}, {"w3", &args.w3},
+                  {"w4", &args.w4},   {"umax", &args.umax}, {"umin", &args.umin}};
+    std::vector<QLineEdit*> edits;
+    for (const Field& f : fields) {
+        auto* e = new QLineEdit(QString::number(*f.value), &dialog);
+        e->setObjectName(f.label);
+        e->setValidator(new QIntValidator(e));
+        form->addRow(f.label, e);
+        edits.push_back(e);
+    }
+    layout->addLayout(form);
+    layout->addWidget(okCancel(dialog));
+    if (dialog.exec() != QDialog::Accepted) return false;
+    for (size_t i = 0; i < edits.size(); ++i) *fields[i].value = edits[i]->text().toInt();
+    storeProcessingArgs();
+    return true;
+}
+
+bool runColourWeightingDialog(QWidget* parent) {
+    QDialog dialog(parent);
+    dialog.setObjectName("RGBWeighting");
+    dialog.setWindowTitle("RGB weighting");
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* form = new QFormLayout;
+    RgbWeights& w = rgbWeights();
+    auto edit = [&](double v, const char* name) {
+        auto* e = new QLineEdit(QString::number(v, 'f', 3), &dialog);
+        e->setObjectName(name);
+        e->setValidator(new QDoubleValidator(0.0, 10.0, 4, e));
+        return e;
+    };
+    QLineEdit* red = edit(w.red, "red");
+    QLineEdit* green = edit(w.green, "green");
+    QLineEdit* blue = edit(w.blue, "blue");
+    form->addRow("Red", red);
+    form->addRow("Green", green);
+    form->addRow("Blue", blue);
+    layout->addWidget(new QLabel("Weights of the colours when colour images are turned to grey", &dialog));
+    layout->addLayout(form);
+    layout->addWidget(okCancel(dialog));
+    if (dialog.exec() != QDialog::Accepted) return false;
+    w = {red->text().toDouble(), green->text().toDouble(), blue->text().toDouble()};
+    settings().setDouble("Settings", "red", w.red);
+    settings().setDouble("Settings", "green", w.green);
+    settings().setDouble("Settings", "blue", w.blue);
+    return true;
+}
+
+bool runFocusSettingsDialog(QWidget* parent) {
+    QDialog dialog(parent);
+    dialog.setObjectName("FocusSettings");
+    dialog.setWindowTitle("Focus measurement settings");
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* enable = new QCheckBox("Show the focus measure of images", &dialog);
+    enable->setChecked(settings().getInt("focus", "enable", 0) != 0);
+    layout->addWidget(enable);
+    layout->addWidget(okCancel(dialog));
+    if (dialog.exec() != QDialog::Accepted) return false;
+    settings().setInt("focus", "enable", enable->isChecked() ? 1 : 0);
+    return true;
+}
+
+bool runCapillaryWidthMethodDialog(QWidget* parent) {
+    QDialog dialog(parent);
+    dialog.setObjectName("CapillaryWidthMethod");
+    dialog.setWindowTitle("Capillary Width Method");
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* group = new QButtonGroup(&dialog);
+    const char* names[] = {"threshold", "edge detection", "edge detection without contrast check"};
+    for (int i = 0; i < 3; ++i) {
+        auto* b = new QRadioButton(names[i], &dialog);
+        group->addButton(b, i);
+        layout->addWidget(b);
+    }
+    int method = settings().getInt("capwidth", "method", 2);
+    if (auto* b = group->button(std::clamp(method - 1, 0, 2))) b->setChecked(true);
+    auto* form = new QFormLayout;
+    auto* rise = new QLineEdit(QString::number(settings().getDouble("capwidth", "pointonrise", 0.9)), &dialog);
+    rise->setValidator(new QDoubleValidator(0.0, 1.0, 3, rise));
+    form->addRow("point on rise", rise);
+    layout->addLayout(form);
+    layout->addWidget(okCancel(dialog));
+    if (dialog.exec() != QDialog::Accepted) return false;
+    settings().setInt("capwidth", "method", 1 + std::max(0, group->checkedId()));
+    settings().setDouble("capwidth", "pointonrise", rise->text().toDouble());
+    return true;
+}
+
+double runWidthResultDialog(double width, const std::string& text, QWidget* parent) {
+    QDialog dialog(parent);
+    dialog.setObjectName("Result");
+    dialog.setWindowTitle("Result");
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* label = new QLabel("diameter = " + QString::fromStdString(text), &dialog);
+    QFont f = label->font();
+    f.setPointSizeF(f.pointSizeF() * 1.4);
+    label->setFont(f);
+    layout->addWidget(label);
+    auto* buttons = new QDialogButtonBox(&dialog);
+    QPushButton* accept = buttons->addButton("&Accept", QDialogButtonBox::AcceptRole);
+    QPushButton* reject = buttons->addButton("&Reject Value", QDialogButtonBox::RejectRole);
+    QPushButton* skip = buttons->addButton("&Skip Use", QDialogButtonBox::ActionRole);
+    double result = -1;
+    QObject::connect(accept, &QPushButton::clicked, &dialog, [&] {
+        result = width;
+        dialog.accept();
+    });
+    QObject::connect(reject, &QPushButton::clicked, &dialog, [&] {
+        result = -1;
+        dialog.reject();
+    });
+    QObject::connect(skip, &QPushButton::clicked, &dialog, [&] {
+        result = 0;
+        dialog.accept();
+    });
+    layout->addWidget(buttons);
+    dialog.exec();
+    return result;
+}
