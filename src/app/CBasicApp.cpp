@@ -6,8 +6,9 @@
 #include "core/settings/WorkingDirectory.h"
 #include "core/shell/AppPaths.h"
 #include "core/shell/Log.h"
+#include "gui/analysis/ZBasicView.h"
 #include "gui/db/CResultView.h"
-#include "gui/image/PictureView.h"
+#include "gui/dimensions/ZDimView.h"
 #include "gui/shell/QtUserPrompts.h"
 
 #include <QApplication>
@@ -109,14 +110,12 @@ void CBasicApp::openDatabase() {
 void CBasicApp::connectDocumentTypes() {
     if (DocTemplate* results = templates_.find("CResultDoc"))
         results->open = [](const std::string& path) -> QWidget* { return CResultView::open(path); };
-    // Until the image document exists, pictures open read-only; its own ".cs1"
-    // documents wait for it.
     if (DocTemplate* image = templates_.find("ZBasicDoc"))
-        image->open = [](const std::string& path) -> QWidget* {
-            if (path.empty() || QFileInfo(QString::fromStdString(path)).suffix().toLower() == "cs1") {
-                logPrintf("%s: image documents are not available yet\n", path.c_str());
-                return nullptr;
-            }
-            return PictureView::open(path);
+        image->open = [](const std::string& path) -> QWidget* { return ZBasicView::open(path); };
+    if (DocTemplate* dims = templates_.find("ZDimDoc"))
+        dims->open = [](const std::string& path) -> QWidget* {
+            // A dimension list is never read back: only the program's one list opens.
+            if (!path.empty()) return nullptr;
+            return ZDimView::openOrActivate();
         };
 }

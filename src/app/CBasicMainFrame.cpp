@@ -3,6 +3,7 @@
 #include "app/CBasicApp.h"
 #include "app/CommandIds.h"
 #include "app/CommandTable.h"
+#include "app/ImageCommandTable.h"
 #include "app/LocalRequestServer.h"
 #include "app/RecordBar.h"
 #include "app/StatusBox.h"
@@ -10,8 +11,10 @@
 #include "core/settings/WorkingDirectory.h"
 #include "core/shell/Log.h"
 #include "core/shell/UserPrompts.h"
+#include "gui/analysis/ZBasicView.h"
 #include "gui/image/PictureView.h"
 #include "gui/shell/CommandTarget.h"
+#include "gui/shell/WindowHost.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -104,6 +107,18 @@ bool CBasicMainFrame::create() {
         new LocalRequestServer(this, [this](const LocalRequest& r) { return handleLocalRequest(r); });
     localServer_->listen();
 
+    // Windows opened by other windows, and the image views' readings.
+    setWindowHost([this](QWidget* view, const QString& title) {
+        for (QMdiSubWindow* sub : mdi_->subWindowList())
+            if (sub->widget() == view) {
+                sub->show();
+                mdi_->setActiveSubWindow(sub);
+                return;
+            }
+        addDocumentWindow(view, title);
+    });
+    setStatusPaneHost([this](int pane, const QString& text) { statusBox_->setLine(pane, text); });
+
     setExpertVisibility();
     updateCommandUi();
     auto* uiTimer = new QTimer(this);
@@ -151,8 +166,8 @@ void CBasicMainFrame::buildMenus() {
         connect(menu, &QMenu::aboutToShow, this, &CBasicMainFrame::updateCommandUi);
         return menu;
     };
-    QMenu* file = add("&File", {FileOpen, FileSave, FileSaveAs, ExportFile, 0, FilePrint, 0, Cytoscan, 0,
-                                FileClose, CloseAll, 0});
+    QMenu* file = add("&File", {FileOpen, FileSave, FileSaveAs, ExportFile, 0, FilePrint, FilePrintPreview, 0,
+                                Cytoscan, 0, FileClose, CloseAll, 0});
     recentMenu_ = file->addMenu("Recent &Files");
     connect(recentMenu_, &QMenu::aboutToShow, this, [this] {
         recentMenu_->clear();
@@ -187,6 +202,7 @@ void CBasicMainFrame::buildMenus() {
                   Grid,        TimedSave,
                   DustMask,    0,
                   AlwaysOnTop, ExpertMode});
+    addImageMenus(*this, menuBar());
     add("&Window", {WindowCascade, WindowTileHorz, WindowTileVert});
     add("&Help", {UserManual, AppAbout});
 }
@@ -332,7 +348,7 @@ QMdiSubWindow* CBasicMainFrame::addDocumentWindow(QWidget* view, const QString& 
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(QApplication::windowIcon());
     // A picture takes the upper half at most: results tables fill the lower half.
-    if (qobject_cast<PictureView*>(view)) {
+    if (qobject_cast<PictureView*>(view) || qobject_cast<ZBasicView*>(view)) {
         QSize room(mdi_->viewport()->width(), mdi_->viewport()->height() / 2);
         QSize frameExtra = sub->sizeHint() - view->sizeHint();
         QSize fitted = view->sizeHint().scaled(room - frameExtra, Qt::KeepAspectRatio);

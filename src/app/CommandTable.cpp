@@ -1,6 +1,7 @@
 #include "app/CommandTable.h"
 
 #include "app/CommandIds.h"
+#include "app/ImageCommandTable.h"
 
 #include <algorithm>
 
@@ -49,7 +50,7 @@ const std::vector<CommandInfo>& commandTable() {
         {Dim, "&Dimmer", "dim", nullptr, false, "Make the display dimmer"},
         {ContrastUp, "Contrast &+", "contrast_up", nullptr, false, "Raise the display contrast"},
         {ContrastDown, "Contrast &-", "contrast_down", nullptr, false, "Lower the display contrast"},
-        {AutoContrast, "A&uto contrast", "auto_contrast", nullptr, false,
+        {AutoContrast, "A&uto contrast", "auto_contrast", "A", true,
          "Stretch the display to the image's grey levels"},
         {HideTrace, "&Hide trace", "hide_trace", nullptr, true, "Hide the trace"},
 
@@ -133,5 +134,8 @@ const std::vector<CommandInfo>& commandTable() {
 const CommandInfo* findCommand(int id) {
     const auto& table = commandTable();
     auto it = std::find_if(table.begin(), table.end(), [id](const CommandInfo& c) { return c.id == id; });
-    return it == table.end() ? nullptr : &*it;
+    if (it != table.end()) return &*it;
+    const auto& image = imageCommandTable();
+    it = std::find_if(image.begin(), image.end(), [id](const CommandInfo& c) { return c.id == id; });
+    return it == image.end() ? nullptr : &*it;
 }

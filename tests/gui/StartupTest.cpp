@@ -13,8 +13,8 @@
 #include "core/image/DisplayStretch.h"
 #include "core/image/GreyConversion.h"
 #include "core/settings/SettingsStore.h"
+#include "gui/analysis/ZBasicView.h"
 #include "gui/db/CResultView.h"
-#include "gui/image/PictureView.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -248,7 +248,7 @@ private slots:
         QVERIFY(QString::fromStdString(prompts.messages.back()).startsWith("Unable to open"));
     }
 
-    void picturesOpenReadOnlyAndImageDocumentsWait() {
+    void picturesOpenAsImageDocuments() {
         ProgramHome home;
         ScriptedPrompts prompts;
         CBasicApp app(&prompts);
@@ -258,10 +258,10 @@ private slots:
         QVERIFY(picture.save(home.path("p.bmp")));
         CBasicMainFrame* frame = app.mainFrame();
         QVERIFY(frame->openDocumentFile(home.path("p.bmp")));
-        auto* view = qobject_cast<PictureView*>(frame->mdiArea()->subWindowList().front()->widget());
+        auto* view = qobject_cast<ZBasicView*>(frame->mdiArea()->subWindowList().front()->widget());
         QVERIFY(view);
         QCOMPARE(view->displayImage().size(), QSize(64, 48));
-        QCOMPARE(view->image().getPixel(10, 20), uint8_t(200));
+        QCOMPARE(view->document().GetImage()->getPixel(10, 20), uint8_t(200));
 
         QFile broken(home.file("broken.bmp"));
         QVERIFY(broken.open(QIODevice::WriteOnly));

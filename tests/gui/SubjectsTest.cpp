@@ -13,7 +13,7 @@
 #include "gui/db/ExamsWindow.h"
 #include "gui/db/NewExamDialog.h"
 #include "gui/db/SelectSubjectDialog.h"
-#include "gui/image/PictureView.h"
+#include "gui/analysis/ZBasicView.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -155,7 +155,7 @@ private slots:
         QVERIFY(tie.recordResult(path));
         frame->processResults();
         QCOMPARE(frame->mdiArea()->subWindowList().size(), 1);
-        QVERIFY(qobject_cast<PictureView*>(frame->mdiArea()->subWindowList().front()->widget()));
+        QVERIFY(qobject_cast<ZBasicView*>(frame->mdiArea()->subWindowList().front()->widget()));
         QVERIFY(frame->examsWindow() && frame->examsWindow()->isVisible());
     }
 

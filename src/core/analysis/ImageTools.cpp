@@ -67,7 +67,8 @@ DimPoint ImageTools::placed(ImageToolTarget& target, DimPoint p, bool secondCorn
     p = snapDown(p);
     if (secondCorner && drawnDim_ >= 0) {
         DimPoint first;
-        if (CDim* dim = target.toolList().at(drawnDim_); dim && dim->GetPoint(0, first)) p = pushOut(first, p);
+        if (CDim* dim = target.toolList().at(drawnDim_); dim && dim->GetPoint(0, first))
+            p = pushOut(first, p);
     }
     return p;
 }
@@ -147,8 +148,8 @@ void ImageTools::press(ImageToolTarget& target, DimPoint p, Modifiers mods) {
             dragMode_ = DragDims;
             dragStart_ = dragEnd_ = p;
             target.dimensionsChanged(list, list.current);
-        } else if (DimRect roi = target.roi(); roi.right > roi.left && roi.bottom > roi.top &&
-                                               pointInRect(p, roi)) {
+        } else if (DimRect roi = target.roi();
+                   roi.right > roi.left && roi.bottom > roi.top && pointInRect(p, roi)) {
             setCurrentTool(Tool::MoveRoi);
             dragMode_ = DragRect;
             dragStart_ = dragEnd_ = p;

@@ -30,7 +30,8 @@ void ZDimDoc::Refresh(long hint, DimPoint origin, double sx, double sy, CDimList
     if (list->GetCount() == 1 && rows.empty()) showRequested = true;
     if (hint == 0 || (hint & HintAll)) {
         rows.clear();
-        for (int i = 0; i < list->GetCount(); ++i) rows.push_back(dimListRow(*list->at(i), i, origin, sx, sy));
+        for (int i = 0; i < list->GetCount(); ++i)
+            rows.push_back(dimListRow(*list->at(i), i, origin, sx, sy));
         UpdateAllViews(nullptr, HintAll);
         return;
     }

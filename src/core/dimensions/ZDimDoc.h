@@ -27,7 +27,8 @@ public:
 
     // Rebuilds all rows (hint 0 or HintAll) or row `hint & 0x3FFF` from the
     // list; without a list the table is emptied. Views are told with the hint.
-    void Refresh(long hint, DimPoint origin, double sx, double sy, CDimList* list, const std::string& listName);
+    void Refresh(long hint, DimPoint origin, double sx, double sy, CDimList* list,
+                 const std::string& listName);
 
     void Serialize(Archive& ar) override;
     std::string defaultExtension() const override { return ".csv"; }

@@ -68,5 +68,6 @@ enum : int {
     SimpleThreshold = 33005,
 };
 // The palette commands, for palettes 0 to 9 in order.
-inline constexpr int PaletteCommands[10] = {32890, 32960, 32964, 32889, 32787, 32929, 32806, 32807, 32808, 32805};
+inline constexpr int PaletteCommands[10] = {32890, 32960, 32964, 32889, 32787,
+                                            32929, 32806, 32807, 32808, 32805};
 } // namespace ImageCmd

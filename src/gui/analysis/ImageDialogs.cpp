@@ -70,8 +70,8 @@ bool runGridDialog(ZBasicDoc& doc, QWidget* parent) {
     fileRow->addWidget(browse);
     styleLayout->addLayout(fileRow);
     QObject::connect(browse, &QPushButton::clicked, &dialog, [&] {
-        QString chosen = QFileDialog::getOpenFileName(&dialog, "Grid picture", file->text(),
-                                                      "Windows Meta files (*.wmf)");
+        QString chosen =
+            QFileDialog::getOpenFileName(&dialog, "Grid picture", file->text(), "Windows Meta files (*.wmf)");
         if (!chosen.isEmpty()) {
             file->setText(chosen);
             styles->button(3)->setChecked(true);
@@ -125,9 +125,10 @@ bool runNotesDialog(ZBasicDoc& doc, QWidget* parent) {
     fileName->setObjectName("imageFile");
     form->addRow("Image file", fileName);
     if (doc.captureTime)
-        form->addRow("Captured", new QLabel(QDateTime::fromSecsSinceEpoch(doc.captureTime).toString(
-                                                "ddd dd MMM yyyy hh:mm:ss"),
-                                            &dialog));
+        form->addRow(
+            "Captured",
+            new QLabel(QDateTime::fromSecsSinceEpoch(doc.captureTime).toString("ddd dd MMM yyyy hh:mm:ss"),
+                       &dialog));
     std::vector<std::string> subject = doc.reportSubjectLines();
     form->addRow("Subject: ", new QLabel(QString::fromStdString(doc.subjectId), &dialog));
     form->addRow("", new QLabel(QString("Exam:%1").arg(doc.examId), &dialog));
@@ -166,7 +167,7 @@ bool runProcessingDialog(QWidget* parent) {
     struct Field {
         const char* label;
         int* value;
-    } fields[] = {{"uw1", &args.uw1}, {"uw2", &args.uw2}, {"w3", &args.w3},
+    } fields[] = {{"uw1", &args.uw1}, {"uw2", &args.uw2},   {"w3", &args.w3},
                   {"w4", &args.w4},   {"umax", &args.umax}, {"umin", &args.umin}};
     std::vector<QLineEdit*> edits;
     for (const Field& f : fields) {
@@ -243,7 +244,8 @@ bool runCapillaryWidthMethodDialog(QWidget* parent) {
     int method = settings().getInt("capwidth", "method", 2);
     if (auto* b = group->button(std::clamp(method - 1, 0, 2))) b->setChecked(true);
     auto* form = new QFormLayout;
-    auto* rise = new QLineEdit(QString::number(settings().getDouble("capwidth", "pointonrise", 0.9)), &dialog);
+    auto* rise =
+        new QLineEdit(QString::number(settings().getDouble("capwidth", "pointonrise", 0.9)), &dialog);
     rise->setValidator(new QDoubleValidator(0.0, 1.0, 3, rise));
     form->addRow("point on rise", rise);
     layout->addLayout(form);

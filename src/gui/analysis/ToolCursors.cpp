@@ -44,9 +44,10 @@ QCursor toolCursor(int tool, bool ctrl, bool shift) {
     if (tool == Tool::Pan) return Qt::OpenHandCursor;
     if (auto it = cache.find(tool); it != cache.end()) return it->second;
     static const std::map<int, const char*> signs = {
-        {Tool::Roi, "ROI"},     {Tool::Origin, "O"},    {Tool::Counting, "+1"},   {Tool::DimensionLine, "L"},
-        {Tool::Polyline, "PL"}, {Tool::FreehandLine, "FL"}, {Tool::Crosshair, "X"}, {Tool::Circle, "C"},
-        {Tool::Polygon, "PG"},  {Tool::FreehandArea, "FA"}, {Tool::Trace, "T"},     {Tool::DustMark, "D"}};
+        {Tool::Roi, "ROI"},         {Tool::Origin, "O"},    {Tool::Counting, "+1"},
+        {Tool::DimensionLine, "L"}, {Tool::Polyline, "PL"}, {Tool::FreehandLine, "FL"},
+        {Tool::Crosshair, "X"},     {Tool::Circle, "C"},    {Tool::Polygon, "PG"},
+        {Tool::FreehandArea, "FA"}, {Tool::Trace, "T"},     {Tool::DustMark, "D"}};
     auto sign = signs.find(tool);
     return cache[tool] = signedCross(sign == signs.end() ? QString::number(tool) : QString(sign->second));
 }

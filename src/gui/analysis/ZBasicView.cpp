@@ -23,7 +23,7 @@
 #include <cmath>
 
 namespace {
-const char* const listNames[ZBasicDoc::ListCount] = {"",   "amber",  "fcd",   "Nailfold", "NN",
+const char* const listNames[ZBasicDoc::ListCount] = {"",        "amber", "fcd", "Nailfold", "NN",
                                                      "Voronoi", "Krogh", "amc", "Dustmask"};
 constexpr DrawColour RoiColour = drawRgb(255, 230, 0);
 constexpr DrawColour TargetColour = drawRgb(255, 40, 40);
@@ -47,9 +47,15 @@ ZBasicView::ZBasicView(std::unique_ptr<ZBasicDoc> doc, QWidget* parent)
     doc_->AddView(this);
     wireTools();
     rebuildDisplay();
-    if (const CZRimage* img = doc_->GetImage())
-        resize(std::min(img->width + 4, 1000), std::min(img->frameHeight() + 4, 760));
+    resize(sizeHint());
     updateCursor(Qt::NoModifier);
+}
+
+QSize ZBasicView::sizeHint() const {
+    const CZRimage* img = doc_->GetImage();
+    if (!img) return {320, 240};
+    const int frame = 2 * frameWidth();
+    return {std::min(img->width + frame, 1000), std::min(img->frameHeight() + frame, 760)};
 }
 
 ZBasicView::~ZBasicView() {
@@ -355,8 +361,8 @@ bool ZBasicView::viewportEvent(QEvent* event) {
 
 void ZBasicView::updateCursor(Qt::KeyboardModifiers mods) {
     if (panning_) return;
-    viewport()->setCursor(toolCursor(currentTool(), mods.testFlag(Qt::ControlModifier),
-                                     mods.testFlag(Qt::ShiftModifier)));
+    viewport()->setCursor(
+        toolCursor(currentTool(), mods.testFlag(Qt::ControlModifier), mods.testFlag(Qt::ShiftModifier)));
 }
 
 void ZBasicView::setStatus(int pane, const QString& text) {
@@ -414,8 +420,8 @@ void ZBasicView::OnUpdate(DocumentView*, long, void*) {
 
 bool ZBasicView::maySave() {
     if (!doc_->IsModified() || doc_->quiet) return true;
-    auto answer = doc_->prompts().question("Save changes to " + doc_->GetTitle() + "?", true,
-                                           UserPrompts::Answer::No);
+    auto answer =
+        doc_->prompts().question("Save changes to " + doc_->GetTitle() + "?", true, UserPrompts::Answer::No);
     if (answer == UserPrompts::Answer::Cancel) return false;
     if (answer == UserPrompts::Answer::Yes) return onCommand(57603);
     return true;

@@ -62,6 +62,7 @@ public:
     void refreshDimensionList(long hint);
     void updateStatus();
 
+    QSize sizeHint() const override;
     void OnUpdate(DocumentView* sender, long hint, void* hintObject) override;
     bool commandState(int id, bool& enabled, bool& checked) override;
     bool onCommand(int id) override;

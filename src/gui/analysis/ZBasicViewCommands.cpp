@@ -119,7 +119,7 @@ bool capillaryWidth(ZBasicView& v) {
     if (!dim || !img || dim->count() < 2) return false;
     const bool cal = doc.calibrated != 0;
     ::CapillaryWidth w = measureCapillaryWidth(*dim, imagePixels(*img), cal ? doc.xScale : 1.0,
-                                             cal ? doc.yScale : 1.0, readCapillaryWidthSettings());
+                                               cal ? doc.yScale : 1.0, readCapillaryWidthSettings());
     if (w.width <= 0) {
         doc.prompts().message("No capillary width found along this line.", UserPrompts::Icon::Information);
         return false;
@@ -172,7 +172,8 @@ bool save(ZBasicView& v, bool askForName) {
     ZBasicDoc& doc = v.document();
     std::string path = doc.GetPathName();
     if (askForName || path.empty()) {
-        auto chosen = doc.prompts().chooseSaveFile("Save image", "Images (*.cs1)|*.cs1||", doc.proposedSavePath());
+        auto chosen =
+            doc.prompts().chooseSaveFile("Save image", "Images (*.cs1)|*.cs1||", doc.proposedSavePath());
         if (!chosen) return false;
         path = *chosen;
         if (path.size() < 4 || path.substr(path.size() - 4) != ".cs1") path += ".cs1";
@@ -201,38 +202,57 @@ bool selectTool(ZBasicView& v, int tool) {
 const std::map<int, Handler>& handlers() {
     static const std::map<int, Handler> table = [] {
         std::map<int, Handler> t;
-        auto add = [&t](int id, std::function<bool(ZBasicView&)> run, std::function<bool(ZBasicView&)> enabled = {},
+        auto add = [&t](int id, std::function<bool(ZBasicView&)> run,
+                        std::function<bool(ZBasicView&)> enabled = {},
                         std::function<bool(ZBasicView&)> checked = {}) {
             t[id] = {std::move(run), std::move(enabled), std::move(checked)};
         };
-        const std::pair<int, int> tools[] = {
-            {ImageCmd::Pan, Tool::Pan},           {ImageCmd::RoiTool, Tool::Roi},          {ImageCmd::Origin, Tool::Origin},
-            {ImageCmd::Crosshair, Tool::Crosshair}, {ImageCmd::Counting, Tool::Counting},  {ImageCmd::DimensionLines, Tool::DimensionLine},
-            {ImageCmd::Polyline, Tool::Polyline}, {ImageCmd::FreehandLines, Tool::FreehandLine}, {ImageCmd::Circle, Tool::Circle},
-            {ImageCmd::Polygon, Tool::Polygon},   {ImageCmd::FreehandArea, Tool::FreehandArea}, {ImageCmd::TraceCapillaries, Tool::Trace}};
+        const std::pair<int, int> tools[] = {{ImageCmd::Pan, Tool::Pan},
+                                             {ImageCmd::RoiTool, Tool::Roi},
+                                             {ImageCmd::Origin, Tool::Origin},
+                                             {ImageCmd::Crosshair, Tool::Crosshair},
+                                             {ImageCmd::Counting, Tool::Counting},
+                                             {ImageCmd::DimensionLines, Tool::DimensionLine},
+                                             {ImageCmd::Polyline, Tool::Polyline},
+                                             {ImageCmd::FreehandLines, Tool::FreehandLine},
+                                             {ImageCmd::Circle, Tool::Circle},
+                                             {ImageCmd::Polygon, Tool::Polygon},
+                                             {ImageCmd::FreehandArea, Tool::FreehandArea},
+                                             {ImageCmd::TraceCapillaries, Tool::Trace}};
         for (auto [id, tool] : tools)
-            add(id, [tool](ZBasicView& v) { return selectTool(v, tool); }, hasImage,
+            add(
+                id, [tool](ZBasicView& v) { return selectTool(v, tool); }, hasImage,
                 [tool](ZBasicView&) { return currentTool() == tool; });
-        add(ImageCmd::ZoomIn, [](ZBasicView& v) {
-            ViewZoom z = v.zoom();
-            if (!z.zoomIn()) return false;
-            v.setZoom(z);
-            return true;
-        }, [](ZBasicView& v) { return v.zoom().canZoomIn(); });
-        add(ImageCmd::ZoomOut, [](ZBasicView& v) {
-            ViewZoom z = v.zoom();
-            if (!z.zoomOut()) return false;
-            v.setZoom(z);
-            return true;
-        }, [](ZBasicView& v) { return v.zoom().canZoomOut(); });
-        add(ImageCmd::RoundRoi, [](ZBasicView& v) { return roundRoiToggle(v.document()); }, {},
+        add(
+            ImageCmd::ZoomIn,
+            [](ZBasicView& v) {
+                ViewZoom z = v.zoom();
+                if (!z.zoomIn()) return false;
+                v.setZoom(z);
+                return true;
+            },
+            [](ZBasicView& v) { return v.zoom().canZoomIn(); });
+        add(
+            ImageCmd::ZoomOut,
+            [](ZBasicView& v) {
+                ViewZoom z = v.zoom();
+                if (!z.zoomOut()) return false;
+                v.setZoom(z);
+                return true;
+            },
+            [](ZBasicView& v) { return v.zoom().canZoomOut(); });
+        add(
+            ImageCmd::RoundRoi, [](ZBasicView& v) { return roundRoiToggle(v.document()); }, {},
             [](ZBasicView& v) { return v.document().roiIsRound(); });
         add(ImageCmd::DeleteDim, deleteCurrent, hasCurrentDim);
-        add(ImageCmd::EditDustMask, [](ZBasicView& v) {
-            v.document().editDustMask();
-            setCurrentTool(Tool::DustMark);
-            return true;
-        }, hasImage, [](ZBasicView&) { return currentTool() == Tool::DustMark; });
+        add(
+            ImageCmd::EditDustMask,
+            [](ZBasicView& v) {
+                v.document().editDustMask();
+                setCurrentTool(Tool::DustMark);
+                return true;
+            },
+            hasImage, [](ZBasicView&) { return currentTool() == Tool::DustMark; });
         add(ImageCmd::CapillaryWidth, capillaryWidth, hasCurrentDim);
         add(ImageCmd::CapillaryWidthMethod, [](ZBasicView& v) { return runCapillaryWidthMethodDialog(&v); });
         add(ImageCmd::SetLineWidth, setLineWidth, hasCurrentDim);
@@ -243,48 +263,75 @@ const std::map<int, Handler>& handlers() {
             return true;
         });
         add(ImageCmd::Copy, copyImage, hasImage);
-        add(ImageCmd::Paste, pasteImage, [](ZBasicView&) { return !QApplication::clipboard()->image().isNull(); });
-        add(ImageCmd::DisplayBrighter, [](ZBasicView& v) {
-            DisplayAdjustment& a = displayAdjustment();
-            if (a.light < 255) ++a.light;
-            return displayChanged(v);
-        }, greyOnAdjustedPalette);
-        add(ImageCmd::DisplayLessBright, [](ZBasicView& v) {
-            DisplayAdjustment& a = displayAdjustment();
-            if (a.light - 1 > a.dark + 10) --a.light;
-            return displayChanged(v);
-        }, greyOnAdjustedPalette);
-        add(ImageCmd::DisplayDarker, [](ZBasicView& v) {
-            DisplayAdjustment& a = displayAdjustment();
-            if (a.dark + 1 < a.light - 10) ++a.dark;
-            return displayChanged(v);
-        }, greyOnAdjustedPalette);
-        add(ImageCmd::DisplayLessDark, [](ZBasicView& v) {
-            DisplayAdjustment& a = displayAdjustment();
-            if (a.dark > 1) --a.dark;
-            return displayChanged(v);
-        }, greyOnAdjustedPalette);
-        add(ImageCmd::AutoAdjustDisplay, [](ZBasicView& v) {
-            displayAdjustment().on = !displayAdjustment().on;
-            return displayChanged(v);
-        }, {}, [](ZBasicView&) { return displayAdjustment().on; });
-        add(ImageCmd::Print, [](ZBasicView& v) { return v.printToChosenDevice(); }, hasImage);
-        add(ImageCmd::PrintPreview, [](ZBasicView& v) { return v.showPrintPreview(); }, hasImage);
+        add(ImageCmd::Paste, pasteImage,
+            [](ZBasicView&) { return !QApplication::clipboard()->image().isNull(); });
+        add(
+            ImageCmd::DisplayBrighter,
+            [](ZBasicView& v) {
+                DisplayAdjustment& a = displayAdjustment();
+                if (a.light < 255) ++a.light;
+                return displayChanged(v);
+            },
+            greyOnAdjustedPalette);
+        add(
+            ImageCmd::DisplayLessBright,
+            [](ZBasicView& v) {
+                DisplayAdjustment& a = displayAdjustment();
+                if (a.light - 1 > a.dark + 10) --a.light;
+                return displayChanged(v);
+            },
+            greyOnAdjustedPalette);
+        add(
+            ImageCmd::DisplayDarker,
+            [](ZBasicView& v) {
+                DisplayAdjustment& a = displayAdjustment();
+                if (a.dark + 1 < a.light - 10) ++a.dark;
+                return displayChanged(v);
+            },
+            greyOnAdjustedPalette);
+        add(
+            ImageCmd::DisplayLessDark,
+            [](ZBasicView& v) {
+                DisplayAdjustment& a = displayAdjustment();
+                if (a.dark > 1) --a.dark;
+                return displayChanged(v);
+            },
+            greyOnAdjustedPalette);
+        add(
+            ImageCmd::AutoAdjustDisplay,
+            [](ZBasicView& v) {
+                displayAdjustment().on = !displayAdjustment().on;
+                return displayChanged(v);
+            },
+            {}, [](ZBasicView&) { return displayAdjustment().on; });
+        add(
+            ImageCmd::Print, [](ZBasicView& v) { return v.printToChosenDevice(); }, hasImage);
+        add(
+            ImageCmd::PrintPreview, [](ZBasicView& v) { return v.showPrintPreview(); }, hasImage);
 
         // The document's commands.
-        add(ImageCmd::Calibrate, [](ZBasicView& v) { return runCalibrateDialog(v.document(), &v); }, hasImage);
+        add(
+            ImageCmd::Calibrate, [](ZBasicView& v) { return runCalibrateDialog(v.document(), &v); },
+            hasImage);
         add(ImageCmd::Magnification, [](ZBasicView& v) { return runMagnificationDialog(v.document(), &v); });
         add(ImageCmd::Units, [](ZBasicView& v) { return runUnitsDialog(v.document(), &v); });
         add(ImageCmd::GridSettings, [](ZBasicView& v) { return runGridDialog(v.document(), &v); });
-        add(ImageCmd::GridToggle, [](ZBasicView& v) {
-            v.document().toggleGridShow();
-            return true;
-        }, {}, [](ZBasicView& v) { return v.document().gridShow != 0; });
-        add(ImageCmd::ShowCrosshair, [](ZBasicView& v) {
-            v.document().toggleShowTarget();
-            return true;
-        }, {}, [](ZBasicView& v) { return v.document().showTarget != 0; });
-        add(ImageCmd::ExportImage, [](ZBasicView& v) { return v.document().OnFileExport(); }, hasImage);
+        add(
+            ImageCmd::GridToggle,
+            [](ZBasicView& v) {
+                v.document().toggleGridShow();
+                return true;
+            },
+            {}, [](ZBasicView& v) { return v.document().gridShow != 0; });
+        add(
+            ImageCmd::ShowCrosshair,
+            [](ZBasicView& v) {
+                v.document().toggleShowTarget();
+                return true;
+            },
+            {}, [](ZBasicView& v) { return v.document().showTarget != 0; });
+        add(
+            ImageCmd::ExportImage, [](ZBasicView& v) { return v.document().OnFileExport(); }, hasImage);
         add(ImageCmd::ImportImage, [](ZBasicView& v) { return v.document().OnFileImport(); });
         add(ImageCmd::ImportDimensions, [](ZBasicView& v) {
             bool ok = v.document().OnImportDimensions();
@@ -299,43 +346,65 @@ const std::map<int, Handler>& handlers() {
         });
         add(ImageCmd::Save, [](ZBasicView& v) { return save(v, false); });
         add(ImageCmd::SaveAs, [](ZBasicView& v) { return save(v, true); });
-        add(ImageCmd::Undo, [](ZBasicView& v) { return v.document().Undo(); }, hasImage);
-        add(ImageCmd::Redo, [](ZBasicView& v) { return v.document().Redo(); }, hasImage);
+        add(
+            ImageCmd::Undo, [](ZBasicView& v) { return v.document().Undo(); }, hasImage);
+        add(
+            ImageCmd::Redo, [](ZBasicView& v) { return v.document().Redo(); }, hasImage);
         add(ImageCmd::Duplicate, duplicate, hasImage);
-        add(ImageCmd::Subtract, [](ZBasicView& v) { return v.document().OnSubtractImage(); }, hasImage);
+        add(
+            ImageCmd::Subtract, [](ZBasicView& v) { return v.document().OnSubtractImage(); }, hasImage);
         add(ImageCmd::LoadDustMask, [](ZBasicView& v) { return v.document().OnLoadDustMask(); });
         add(ImageCmd::SaveDustMask, [](ZBasicView& v) { return v.document().OnSaveDustMask(); });
-        add(ImageCmd::DustMaskFilter, [](ZBasicView& v) {
-            v.document().toggleDustMaskFilter();
-            return true;
-        }, {}, [](ZBasicView&) { return ZBasicDoc::dustMaskFilterOn(); });
-        add(ImageCmd::RemoveDustMark, [](ZBasicView& v) { return v.document().removeSingleDustMark(); },
-            [](ZBasicView& v) { return hasImage(v) && v.document().hasRoi(); });
-        add(ImageCmd::TrimToRoi, [](ZBasicView& v) {
-            bool ok = v.document().trimToRoi();
-            v.refreshDimensionList(0);
-            return ok;
-        }, [](ZBasicView& v) { return v.document().hasRoi(); });
-        for (int i = 0; i < 10; ++i)
-            add(ImageCmd::PaletteCommands[i], [i](ZBasicView& v) {
-                v.document().SetPalette(i);
+        add(
+            ImageCmd::DustMaskFilter,
+            [](ZBasicView& v) {
+                v.document().toggleDustMaskFilter();
                 return true;
-            }, {}, [i](ZBasicView& v) { return v.document().palette == i; });
-        add(ImageCmd::ZeroAsBlack, [](ZBasicView& v) {
-            v.document().toggleZeroAsBlack();
-            return true;
-        }, {}, [](ZBasicView& v) { return v.document().zeroAsBlack; });
+            },
+            {}, [](ZBasicView&) { return ZBasicDoc::dustMaskFilterOn(); });
+        add(
+            ImageCmd::RemoveDustMark, [](ZBasicView& v) { return v.document().removeSingleDustMark(); },
+            [](ZBasicView& v) { return hasImage(v) && v.document().hasRoi(); });
+        add(
+            ImageCmd::TrimToRoi,
+            [](ZBasicView& v) {
+                bool ok = v.document().trimToRoi();
+                v.refreshDimensionList(0);
+                return ok;
+            },
+            [](ZBasicView& v) { return v.document().hasRoi(); });
+        for (int i = 0; i < 10; ++i)
+            add(
+                ImageCmd::PaletteCommands[i],
+                [i](ZBasicView& v) {
+                    v.document().SetPalette(i);
+                    return true;
+                },
+                {}, [i](ZBasicView& v) { return v.document().palette == i; });
+        add(
+            ImageCmd::ZeroAsBlack,
+            [](ZBasicView& v) {
+                v.document().toggleZeroAsBlack();
+                return true;
+            },
+            {}, [](ZBasicView& v) { return v.document().zeroAsBlack; });
         add(ImageCmd::ColourWeighting, [](ZBasicView& v) { return runColourWeightingDialog(&v); });
         add(ImageCmd::Processing, [](ZBasicView& v) { return runProcessingDialog(&v); });
         add(ImageCmd::FocusSettings, [](ZBasicView& v) { return runFocusSettingsDialog(&v); });
-        add(ImageCmd::CustomFilter, [](ZBasicView& v) { return runCustomFilterDialog(v.document(), &v); }, hasImage);
-        add(ImageCmd::BrightnessContrast, [](ZBasicView& v) { return runBrightnessContrastDialog(v.document(), &v); },
+        add(
+            ImageCmd::CustomFilter, [](ZBasicView& v) { return runCustomFilterDialog(v.document(), &v); },
             hasImage);
-        add(ImageCmd::SimpleThreshold, [](ZBasicView& v) { return runThresholdDialog(v.document(), &v); }, hasImage);
+        add(
+            ImageCmd::BrightnessContrast,
+            [](ZBasicView& v) { return runBrightnessContrastDialog(v.document(), &v); }, hasImage);
+        add(
+            ImageCmd::SimpleThreshold, [](ZBasicView& v) { return runThresholdDialog(v.document(), &v); },
+            hasImage);
         // Every other filter: its window size and sigma are asked through the Input dialog.
         for (const FilterCommandInfo& f : filterCommands())
             if (!t.count(f.id))
-                add(f.id, [id = f.id](ZBasicView& v) { return v.document().OnFilterCommand(id); }, hasImage);
+                add(
+                    f.id, [id = f.id](ZBasicView& v) { return v.document().OnFilterCommand(id); }, hasImage);
         return t;
     }();
     return table;

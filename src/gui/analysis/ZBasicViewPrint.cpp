@@ -38,17 +38,18 @@ QStringList ZBasicView::headerLines() const {
     QStringList lines;
     lines << "L u m i v e x";
     std::vector<std::string> subject = doc.reportSubjectLines();
-    if (subject.empty())
-        lines << (doc.state().databasePath.empty() ? "NO DATABASE" : "NO SUBJECT");
+    if (subject.empty()) lines << (doc.state().databasePath.empty() ? "NO DATABASE" : "NO SUBJECT");
     for (const std::string& s : subject) lines << QString::fromStdString(s);
     lines << "Filename : " + QString::fromStdString(doc.GetPathName());
     lines << "Image : " + QString::fromStdString(doc.imageFileName);
     if (doc.captureTime) lines << QString::fromStdString("Captured : " + timeText(doc.captureTime));
     if (std::string by = doc.capturedByLine(); !by.empty()) lines << QString::fromStdString(by);
     if (doc.calibrated) {
-        lines << format("magnification : x, %7.2f  y, %7.2f %s / pixel", doc.xScale, doc.yScale, doc.userUnits);
+        lines << format("magnification : x, %7.2f  y, %7.2f %s / pixel", doc.xScale, doc.yScale,
+                        doc.userUnits);
         if (printDpi > 0 && printScale > 0)
-            lines << format("Print scale : x, %7.2f  y, %7.2f %s / cm", printDpi * doc.xScale / (printScale * 2.54),
+            lines << format("Print scale : x, %7.2f  y, %7.2f %s / cm",
+                            printDpi * doc.xScale / (printScale * 2.54),
                             printDpi * doc.yScale / (printScale * 2.54), doc.userUnits);
     }
     lines << QString::fromStdString("Printed : " + timeText(std::time(nullptr)));
@@ -98,8 +99,9 @@ void ZBasicView::print(QPrinter& printer) {
             p.drawText(area.left(), y, left[i]);
             p.setFont(headerFont);
         } else {
-            p.drawText(QRect(area.left(), y - fm.ascent(), secondColumn - area.left() - lineHeight, lineHeight),
-                       Qt::AlignLeft | Qt::AlignTop, left[i]);
+            p.drawText(
+                QRect(area.left(), y - fm.ascent(), secondColumn - area.left() - lineHeight, lineHeight),
+                Qt::AlignLeft | Qt::AlignTop, left[i]);
         }
         y += lineHeight;
     }
@@ -114,7 +116,8 @@ void ZBasicView::print(QPrinter& printer) {
                area.top() + headerHeight - lineHeight / 2);
     if (image.isNull()) return;
 
-    const int w = int(std::floor(image.width() * printScale)), h = int(std::floor(image.height() * printScale));
+    const int w = int(std::floor(image.width() * printScale)),
+              h = int(std::floor(image.height() * printScale));
     const QRect target(imageArea.left() + (imageArea.width() - w) / 2, imageArea.top(), w, h);
     p.drawImage(target, image);
     QFont overlay(QString::fromStdString(settings().getString("settings", "overlayfont", "Arial")));
@@ -124,7 +127,8 @@ void ZBasicView::print(QPrinter& printer) {
     QPainterDrawContext device(p);
     // A zoom of thousandths is close enough for the overlays to land on their pixels.
     ViewZoom zoom{int32_t(std::lround(printScale * 1000)), 1000};
-    ZoomedDrawContext dc(device, zoom, -target.left(), -target.top(), std::max(1, printer.resolution() / 150));
+    ZoomedDrawContext dc(device, zoom, -target.left(), -target.top(),
+                         std::max(1, printer.resolution() / 150));
     drawOverlays(dc, true);
 }
 
@@ -134,8 +138,8 @@ bool ZBasicView::printToChosenDevice() {
     if (printer.outputFormat() == QPrinter::PdfFormat || !printer.isValid()) {
         // No printer on this machine: print to a PDF file instead.
         std::string base = doc_->GetPathName().empty() ? doc_->GetTitle() : doc_->GetPathName();
-        if (size_t dot = base.find_last_of('.'); dot != std::string::npos && (base.find('/') == std::string::npos ||
-                                                                              dot > base.find_last_of('/')))
+        if (size_t dot = base.find_last_of('.');
+            dot != std::string::npos && (base.find('/') == std::string::npos || dot > base.find_last_of('/')))
             base.resize(dot);
         std::optional<std::string> pdf =
             doc_->prompts().chooseSaveFile("Print to PDF", "PDF files (*.pdf)|*.pdf||", base + ".pdf");

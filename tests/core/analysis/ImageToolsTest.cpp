@@ -85,7 +85,8 @@ TEST(ViewZoomTest, LadderEndsBeforeTheIntegersOverflow) {
 
 TEST(ViewZoomTest, PixelMappingIsExactOnEveryRung) {
     ViewZoom z;
-    while (z.zoomOut()) {}
+    while (z.zoomOut()) {
+    }
     do {
         for (int x = -40; x < 400; ++x) {
             // The window pixels of image pixel x all show x, and the next one starts where x ends.

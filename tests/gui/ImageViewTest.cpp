@@ -1,0 +1,270 @@
+// The image window: tools from mouse events, the zoom ladder, status readings,
+// calibration through its dialog, the dimension list window and printing.
+#include "GuiTestSupport.h"
+
+#include "core/analysis/ViewStatus.h"
+#include "core/dimensions/CDimShapes.h"
+#include "core/dimensions/ZDimDoc.h"
+#include "core/settings/SettingsStore.h"
+#include "core/shell/AppPaths.h"
+#include "gui/analysis/ImageCommandIds.h"
+#include "gui/analysis/ZBasicView.h"
+#include "gui/dimensions/ZDimView.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QProcess>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <typeinfo>
+
+namespace {
+std::unique_ptr<ZBasicDoc> sampleDoc() {
+    auto doc = std::make_unique<ZBasicDoc>();
+    doc->quiet = true;
+    doc->OnNewDocument();
+    doc->SetTitle("sample");
+    doc->image = std::make_unique<CZRimage>(200, 150, 0, FieldMode::Frame, ColourSet::Grey);
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 200; ++x) doc->image->setPixel(x, y, uint8_t((x + y) % 256));
+    return doc;
+}
+
+// Fills the first modal dialog's line edits by object name and presses OK.
+void answerDialog(std::map<QString, QString> values) {
+    QTimer::singleShot(0, [values] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        for (auto& [name, value] : values)
+            if (auto* edit = dialog->findChild<QLineEdit*>(name)) edit->setText(value);
+        dialog->accept();
+    });
+}
+} // namespace
+
+class ImageViewTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        initAppPaths(home_.dir.filePath("orvalis").toStdString(), "orvalis");
+        settings().setInt("focus", "enable", 0);
+    }
+
+    void init() {
+        view_ = new ZBasicView(sampleDoc());
+        view_->resize(420, 320);
+        view_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view_));
+        setCurrentTool(Tool::Select);
+    }
+    void cleanup() {
+        view_->document().SetModifiedFlag(false);
+        delete view_;
+        delete ZDimView::current();
+    }
+
+    void eachToolMakesItsDimensionFromMouseEvents_data() {
+        QTest::addColumn<int>("numerator");
+        QTest::addColumn<int>("denominator");
+        QTest::newRow("1:1") << 1 << 1;
+        QTest::newRow("5:4") << 5 << 4;
+        QTest::newRow("3:4") << 3 << 4;
+    }
+    void eachToolMakesItsDimensionFromMouseEvents() {
+        QFETCH(int, numerator);
+        QFETCH(int, denominator);
+        view_->setZoom({numerator, denominator});
+        ZBasicDoc& doc = view_->document();
+        CDimList& list = doc.currentDimList();
+        auto click = [&](int x, int y) {
+            QTest::mouseClick(view_->viewport(), Qt::LeftButton, {}, view_->viewportPoint({x, y}));
+        };
+        view_->onCommand(ImageCmd::DimensionLines);
+        click(20, 20);
+        QTest::mouseMove(view_->viewport(), view_->viewportPoint({40, 30}));
+        QVERIFY(view_->tools().rubberBand().has_value());
+        click(50, 60);
+        QCOMPARE(list.GetCount(), 1);
+        QCOMPARE(list.at(0)->points[0], (DimPoint{20, 20}));
+        QCOMPARE(list.at(0)->points[1], (DimPoint{50, 60}));
+
+        view_->onCommand(ImageCmd::Circle);
+        click(100, 100);
+        click(120, 100);
+        QCOMPARE(typeid(*list.at(1)), typeid(CDimCircle));
+        QVERIFY(std::abs(list.at(1)->Area(1, 1) - 100 * M_PI) < 1e-6);
+
+        view_->onCommand(ImageCmd::Polygon);
+        click(10, 10);
+        click(30, 10);
+        click(30, 30);
+        QTest::mouseDClick(view_->viewport(), Qt::LeftButton, {}, view_->viewportPoint({10, 30}));
+        QCOMPARE(typeid(*list.at(2)), typeid(CDimPolygon));
+        QCOMPARE(list.at(2)->points.front(), list.at(2)->points.back());
+
+        view_->onCommand(ImageCmd::Counting);
+        click(70, 80);
+        QCOMPARE(list.at(3)->count(), 1);
+        QCOMPARE(list.at(3)->points[0], (DimPoint{70, 80}));
+
+        view_->onCommand(ImageCmd::FreehandLines);
+        QTest::mousePress(view_->viewport(), Qt::LeftButton, {}, view_->viewportPoint({5, 100}));
+        for (int x = 10; x <= 40; x += 10) {
+            QMouseEvent move(QEvent::MouseMove, view_->viewportPoint({x, 100}),
+                             view_->viewport()->mapToGlobal(view_->viewportPoint({x, 100})), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(view_->viewport(), &move);
+        }
+        QTest::mouseRelease(view_->viewport(), Qt::LeftButton, {}, view_->viewportPoint({40, 100}));
+        QCOMPARE(list.at(4)->count(), 5);
+        QCOMPARE(list.at(4)->Length(1, 1), 35.0);
+
+        view_->onCommand(ImageCmd::RoiTool);
+        QTest::mousePress(view_->viewport(), Qt::LeftButton, {}, view_->viewportPoint({60, 40}));
+        QMouseEvent drag(QEvent::MouseMove, view_->viewportPoint({140, 120}),
+                         view_->viewport()->mapToGlobal(view_->viewportPoint({140, 120})), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view_->viewport(), &drag);
+        QCOMPARE(view_->statusText(ViewPane::Dimension), QString("size= 80.0x 80.0"));
+        QTest::mouseRelease(view_->viewport(), Qt::LeftButton, {}, view_->viewportPoint({140, 120}));
+        QCOMPARE(doc.roi, (ArchiveRect{60, 40, 140, 120}));
+
+        view_->onCommand(ImageCmd::Origin);
+        click(33, 44);
+        QCOMPARE(doc.origin, (ArchivePoint{33, 44}));
+        view_->onCommand(ImageCmd::Crosshair);
+        click(12, 24);
+        QCOMPARE(doc.target, (ArchivePoint{12, 24}));
+    }
+
+    void zoomLadderRoundTripsThroughTheCommands() {
+        QCOMPARE(view_->statusText(ViewPane::Zoom), QString());
+        QVERIFY(view_->onCommand(ImageCmd::ZoomIn));
+        QCOMPARE(view_->zoom(), (ViewZoom{5, 4}));
+        QCOMPARE(view_->statusText(ViewPane::Zoom), QString("zoom= 125%"));
+        QVERIFY(view_->onCommand(ImageCmd::ZoomOut));
+        QVERIFY(view_->onCommand(ImageCmd::ZoomOut));
+        QCOMPARE(view_->zoom(), (ViewZoom{3, 4}));
+        QCOMPARE(view_->statusText(ViewPane::Zoom), QString("zoom=  75%"));
+        QVERIFY(view_->onCommand(ImageCmd::ZoomIn));
+        QCOMPARE(view_->zoom(), (ViewZoom{1, 1}));
+        // Whatever the zoom, the pixel under the mouse is the one the status shows.
+        view_->setZoom({25, 16});
+        QTest::mouseMove(view_->viewport(), view_->viewportPoint({123, 45}));
+        QCOMPARE(view_->statusText(ViewPane::Pixel), QString("pixel=168"));
+    }
+
+    void statusPanesShowPositionPixelListAndMagnification() {
+        ZBasicDoc& doc = view_->document();
+        doc.origin = {10, 20};
+        QTest::mouseMove(view_->viewport(), view_->viewportPoint({15, 20}));
+        QCOMPARE(view_->statusText(ViewPane::Position), QString("pos=    5,    0"));
+        QCOMPARE(view_->statusText(ViewPane::Pixel), QString("pixel= 35"));
+        QCOMPARE(view_->statusText(ViewPane::Dimension), QString("size=200.0x150.0"));
+        QCOMPARE(view_->statusText(ViewPane::Magnification), QString("mag=1.000, 1.000"));
+        doc.SetMagnification(0.5, 0.25, "test", 0, false, false);
+        doc.currentList = 4;
+        QTest::mouseMove(view_->viewport(), view_->viewportPoint({30, 40}));
+        QCOMPARE(view_->statusText(ViewPane::Position), QString("pos= 10.0,  5.0"));
+        QCOMPARE(view_->statusText(ViewPane::Dimension), QString("dimlist4 NN"));
+        QCOMPARE(view_->statusText(ViewPane::Magnification), QString("mag=0.500, 0.250"));
+    }
+
+    void selectingTheActiveToolAgainReturnsToSelectAndChecksFollow() {
+        bool enabled = false, checked = false;
+        view_->onCommand(ImageCmd::Circle);
+        QVERIFY(view_->commandState(ImageCmd::Circle, enabled, checked) && enabled && checked);
+        view_->onCommand(ImageCmd::Circle);
+        QCOMPARE(currentTool(), int(Tool::Select));
+        QVERIFY(view_->commandState(ImageCmd::Circle, enabled, checked) && !checked);
+        QVERIFY(view_->commandState(ImageCmd::DeleteDim, enabled, checked) && !enabled);
+        QVERIFY(view_->commandState(ImageCmd::DisplayBrighter, enabled, checked) && enabled);
+        view_->onCommand(ImageCmd::PaletteCommands[1]);
+        QVERIFY(view_->commandState(ImageCmd::DisplayBrighter, enabled, checked) && !enabled);
+        QVERIFY(view_->commandState(ImageCmd::PaletteCommands[1], enabled, checked) && checked);
+    }
+
+    void calibrationThroughItsDialog() {
+        ZBasicDoc& doc = view_->document();
+        CDimList& list = doc.currentDimList();
+        list.Add({0, 0}, 1);
+        list.at(0)->AddPoint({200, 0});
+        list.Add({0, 0}, 1);
+        list.at(1)->AddPoint({0, 100});
+        answerDialog({{"trueX", "100"}, {"trueY", "100"}, {"name", "x10 objective"}});
+        QVERIFY(view_->onCommand(ImageCmd::Calibrate));
+        QCOMPARE(doc.xScale, 0.5);
+        QCOMPARE(doc.yScale, 1.0);
+        QCOMPARE(doc.calibrated, 1);
+        QCOMPARE(doc.magName, std::string("x10 objective"));
+        QTest::mouseMove(view_->viewport(), view_->viewportPoint({20, 20}));
+        QCOMPARE(view_->statusText(ViewPane::Magnification), QString("mag=0.500, 1.000"));
+    }
+
+    void dimensionListWindowFollowsTheDimensionsAndSavesCsv() {
+        QVERIFY(!ZDimView::current());
+        view_->onCommand(ImageCmd::DimensionLines);
+        auto click = [&](int x, int y) {
+            QTest::mouseClick(view_->viewport(), Qt::LeftButton, {}, view_->viewportPoint({x, y}));
+        };
+        click(10, 20);
+        click(40, 60);
+        ZDimView* dims = ZDimView::current();
+        QVERIFY(dims); // shown when the first dimension arrives
+        QTRY_VERIFY(dims->isVisible());
+        QCOMPARE(dims->table()->rowCount(), 1);
+        QCOMPARE(dims->table()->item(0, 3)->text(), QString("  50.00"));
+        click(100, 100);
+        click(100, 130);
+        QCOMPARE(dims->table()->rowCount(), 2);
+        QCOMPARE(dims->table()->item(1, 0)->text(), QString("2"));
+        QCOMPARE(dims->table()->horizontalHeaderItem(9)->text(), QString("comments"));
+        // Moving one dimension rewrites its row.
+        view_->document().currentDimList().at(0)->Offset(5, 0);
+        view_->refreshDimensionList(ZDimDoc::HintRow | 0);
+        QCOMPARE(dims->table()->item(0, 1)->text(), QString("  15.00"));
+
+        const std::string csv = home_.path("dims.csv");
+        QVERIFY(dims->document().OnSaveDocument(csv));
+        QString text = readText(QString::fromStdString(csv));
+        QStringList lines = text.split("\r\n", Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 5);
+        QVERIFY(lines[0].startsWith("\"Line\",\"X\",\"Y\",\"Length\""));
+        QVERIFY(lines[3].startsWith("\"Subject ID\""));
+    }
+
+    void printedPageHasTheHeaderLines() {
+        ZBasicDoc& doc = view_->document();
+        doc.SetMagnification(0.5, 0.5, "test", 0, false, false);
+        doc.history = "Invert\r\nLow pass (5x5)\r\n";
+        doc.currentDimList().Add({10, 10}, 1);
+        doc.currentDimList().at(0)->AddPoint({90, 90});
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString pdf = home_.file("page.pdf");
+        printer.setOutputFileName(pdf);
+        view_->print(printer);
+        QProcess pdftotext;
+        pdftotext.start("pdftotext", {"-layout", pdf, "-"});
+        QVERIFY(pdftotext.waitForFinished(20000));
+        // Text extraction drops repeated blanks and keeps typographic ligatures: compare without blanks.
+        QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        text.replace(QChar(0xFB01), "fi").remove(' ');
+        for (const char* expected : {"L u m i v e x", "NO DATABASE", "Filename :", "Image :",
+                                     "magnification : x,    0.50  y,    0.50 um / pixel", "Print scale : x,",
+                                     "Printed :", "Result:", "Notes", "Low pass (5x5)"})
+            QVERIFY2(text.contains(QString(expected).remove(' ')),
+                     qPrintable(QString(expected) + " not in:\n" + text));
+    }
+
+private:
+    ProgramHome home_;
+    ZBasicView* view_ = nullptr;
+};
+
+QTEST_MAIN(ImageViewTest)
+#include "ImageViewTest.moc"
