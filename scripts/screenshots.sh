@@ -6,13 +6,15 @@
 #                       picture sent to the running program over its local socket
 #   select-subject.png  the subject selection shown at start-up, a subject found
 #   exams.png           the examinations window of that subject
+#   image-measured.png  an image with dimensions, grid and ROI, and the dimension list
+#   printed-page.png    a measured image's page printed to PDF (also printed-page.pdf)
 # Usage: scripts/screenshots.sh [OUTDIR]   (default shots/, which git ignores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-shots}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-cmake --build build -j2 --target orvalis orvalis-demo-data >/dev/null
+cmake --build build -j2 --target orvalis orvalis-demo-data test_gui_ImageViewTest >/dev/null
 
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
@@ -58,5 +60,12 @@ shoot image-results "$autoload" "${exam}density.rst"
 settings 1
 shoot select-subject "xdotool type NF-"
 shoot exams "xdotool type NF-; sleep 0.5; xdotool key alt+v; sleep 1; xdotool key Down"
+settings 0
+shoot image-measured "xdotool mousemove 400 400" "${exam}measured.cs1"
+# The printed page of a measured image, from the GUI test's print to PDF.
+rm -f "$out/printed-page.pdf"
+ORVALIS_SHOTS=$out QT_QPA_PLATFORM=offscreen build/bin/test_gui_ImageViewTest printedPageHasTheHeaderLines >/dev/null
+pdftoppm -r 70 -png -singlefile "$out/printed-page.pdf" "$out/printed-page"
+echo "$out/printed-page.png"
 echo "log:"
 tail -n 20 "$home/orvalis.log"

@@ -352,7 +352,9 @@ QMdiSubWindow* CBasicMainFrame::addDocumentWindow(QWidget* view, const QString& 
         QSize room(mdi_->viewport()->width(), mdi_->viewport()->height() / 2);
         QSize frameExtra = sub->sizeHint() - view->sizeHint();
         QSize fitted = view->sizeHint().scaled(room - frameExtra, Qt::KeepAspectRatio);
-        if (fitted.width() < view->sizeHint().width()) sub->resize(fitted + frameExtra);
+        // Before the frame is shown the area has no size yet: keep the window's own.
+        if (room.height() > 100 && fitted.width() < view->sizeHint().width())
+            sub->resize(fitted + frameExtra);
         sub->move(0, 0);
     }
     sub->show();

@@ -248,6 +248,9 @@ private slots:
         const QString pdf = home_.file("page.pdf");
         printer.setOutputFileName(pdf);
         view_->print(printer);
+        // scripts/screenshots.sh keeps the page to look at.
+        if (QString shots = qEnvironmentVariable("ORVALIS_SHOTS"); !shots.isEmpty())
+            QFile::copy(pdf, shots + "/printed-page.pdf");
         QProcess pdftotext;
         pdftotext.start("pdftotext", {"-layout", pdf, "-"});
         QVERIFY(pdftotext.waitForFinished(20000));

@@ -15,10 +15,12 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QMessageBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <cmath>
 
@@ -403,6 +405,9 @@ void ZBasicView::refreshDimensionList(long hint) {
         // The window comes with the first dimension.
         if (list.GetCount() == 0) return;
         ZDimView::openOrActivate();
+        // The user goes on working on the image.
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub->mdiArea())
+            sub->mdiArea()->setActiveSubWindow(sub);
     }
     ZDimDoc* dims = ZDimDoc::instance();
     if (!dims) return;
@@ -425,6 +430,21 @@ bool ZBasicView::maySave() {
     if (answer == UserPrompts::Answer::Cancel) return false;
     if (answer == UserPrompts::Answer::Yes) return onCommand(57603);
     return true;
+}
+
+void ZBasicView::showEvent(QShowEvent* event) {
+    QAbstractScrollArea::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    // An image that comes with dimensions brings up the dimension list.
+    if (doc_->currentDimList().GetCount() > 0)
+        QTimer::singleShot(0, this, [this] { refreshDimensionList(ZDimDoc::HintAll); });
+}
+
+void ZBasicView::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    // The dimension list shows the list of the image being worked on.
+    if (ZDimDoc::instance()) refreshDimensionList(ZDimDoc::HintAll);
 }
 
 void ZBasicView::closeEvent(QCloseEvent* event) {

@@ -77,6 +77,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     bool viewportEvent(QEvent* event) override;
 
 private:
@@ -101,4 +103,5 @@ private:
     QPoint panStart_;
     QPoint panScroll_;
     bool panning_ = false;
+    bool shown_ = false;
 };

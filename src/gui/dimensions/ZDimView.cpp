@@ -5,6 +5,7 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QMdiSubWindow>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -35,7 +36,10 @@ ZDimView::ZDimView(std::unique_ptr<ZDimDoc> doc, QWidget* parent) : QWidget(pare
     }
     table_->verticalHeader()->setDefaultSectionSize(fm.height() + 4);
     layout->addWidget(table_);
-    resize(fm.horizontalAdvance("0000.00") * 11 + 60, 260);
+    int width = 40;
+    for (int c = 0; c < table_->columnCount(); ++c) width += table_->columnWidth(c);
+    hint_ = QSize(std::max(width, 520), 300);
+    resize(hint_);
     doc_->AddView(this);
     if (doc_.get() == ZDimDoc::instance()) registeredView = this;
     OnUpdate(nullptr, ZDimDoc::HintAll, nullptr);
@@ -60,6 +64,12 @@ ZDimView* ZDimView::openOrActivate() {
     doc->SetTitle("Dimensions-");
     auto* view = new ZDimView(std::move(doc));
     hostWindow(view, view->windowTitle());
+    // A new list opens at the right of the window area, beside the images.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(view->parentWidget())) {
+        sub->resize(sub->sizeHint());
+        if (QWidget* area = sub->parentWidget(); area && area->width() > sub->width() * 2)
+            sub->move(area->width() - sub->width(), 0);
+    }
     return view;
 }
 

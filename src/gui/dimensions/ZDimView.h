@@ -31,6 +31,7 @@ public:
     // Save or Save As; false when nothing was written.
     bool save(bool askForName);
 
+    QSize sizeHint() const override { return hint_; }
     void OnUpdate(DocumentView* sender, long hint, void* hintObject) override;
     bool commandState(int id, bool& enabled, bool& checked) override;
     bool onCommand(int id) override;
@@ -41,4 +42,5 @@ private:
 
     std::unique_ptr<ZDimDoc> doc_;
     QTableWidget* table_ = nullptr;
+    QSize hint_;
 };

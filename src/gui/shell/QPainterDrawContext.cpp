@@ -92,6 +92,11 @@ void QPainterDrawContext::rectangle(int left, int top, int right, int bottom) {
 void QPainterDrawContext::text(DrawPoint at, const std::string& text) {
     QPen saved = painter_.pen();
     painter_.setPen(toQColor(textColour_));
-    painter_.drawText(at.x, at.y + QFontMetrics(painter_.font()).ascent(), QString::fromStdString(text));
+    QFontMetrics fm(painter_.font());
+    int y = at.y + fm.ascent();
+    for (const QString& line : QString::fromStdString(text).split('\n')) {
+        painter_.drawText(at.x, y, line);
+        y += fm.lineSpacing();
+    }
     painter_.setPen(saved);
 }

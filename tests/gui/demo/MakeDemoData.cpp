@@ -1,6 +1,7 @@
 // Writes a small data folder to look at the program with: a subject, an
 // examination, a synthetic nailfold picture and a results table with its rows.
 //   orvalis-demo-data DATAFOLDER
+#include "core/analysis/ZBasicDoc.h"
 #include "core/db/AppState.h"
 #include "core/db/CResultDoc.h"
 #include "core/db/DatabaseOpen.h"
@@ -80,6 +81,36 @@ int main(int argc, char** argv) {
                      6.2 + 0.21 * i}});
     doc.resultText = "9 fields";
     if (!doc.OnSaveDocument(exam + "density.rst")) return 1;
+    // The same picture measured: calibration, grid, ROI and dimensions of several kinds.
+    ZBasicDoc image;
+    image.quiet = true;
+    image.saveWholeImage = 1;
+    image.OnNewDocument();
+    if (!image.LoadImageFile(exam + "capillaries.bmp")) return 1;
+    image.SetMagnification(1.25, 1.25, "x20 objective", 0, false, false);
+    image.SetUnits(true, "um");
+    image.setGrid(ZBasicDoc::GridLines, 0, 96, 0x00A0A0, "");
+    image.setRoi({40, 110, 420, 470});
+    image.origin = {40, 110};
+    CDimList& dims = image.lists[0];
+    for (int i = 0; i < 4; ++i) { // across the loops' limbs
+        int cx = 70 + i * 78 + (i % 3) * 6, y = 300 + i * 12;
+        dims.Add({cx - 26, y}, 1);
+        dims.at(dims.GetCount() - 1)->AddPoint({cx + 26, y});
+    }
+    dims.at(0)->label = "w=7.5 um";
+    int loop = dims.Add({226, 150}, 4);
+    dims.at(loop)->AddPoint({266, 150});
+    int poly = dims.Add({520, 140}, 5);
+    for (DimPoint p : {DimPoint{600, 130}, DimPoint{640, 230}, DimPoint{560, 300}, DimPoint{510, 220}})
+        dims.at(poly)->AddPoint(p);
+    dims.at(poly)->Finish();
+    int path = dims.Add({650, 420}, 1);
+    for (DimPoint p : {DimPoint{680, 380}, DimPoint{700, 440}, DimPoint{730, 400}})
+        dims.at(path)->AddPoint(p);
+    for (int i = 0; i < 5; ++i) dims.Add({110 + i * 78, 130 + (i % 2) * 10}, 0);
+    image.history = "Equalise ROI (40,110)-(420,470).\r\n";
+    if (!image.OnSaveDocument(exam + "measured.cs1")) return 1;
     state.db.reset();
     std::printf("%s\n", exam.c_str());
     return 0;
