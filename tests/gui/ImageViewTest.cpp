@@ -9,6 +9,7 @@
 #include "core/shell/AppPaths.h"
 #include "gui/analysis/ImageCommandIds.h"
 #include "gui/analysis/ZBasicView.h"
+#include "gui/db/CResultView.h"
 #include "gui/dimensions/ZDimView.h"
 
 #include <QApplication>
@@ -235,6 +236,31 @@ private slots:
         QCOMPARE(lines.size(), 5);
         QVERIFY(lines[0].startsWith("\"Line\",\"X\",\"Y\",\"Length\""));
         QVERIFY(lines[3].startsWith("\"Subject ID\""));
+    }
+
+    void voronoiRowsGoToOneResultsWindow() {
+        ZBasicDoc& doc = view_->document();
+        settings().setString("settings", "directory", home_.dir.path().toStdString() + "/");
+        for (int y = 15; y < 150; y += 30)
+            for (int x = 20; x < 200; x += 40) doc.lists[0].Add({x, y}, 0);
+        bool enabled = false, checked = false;
+        QVERIFY(view_->commandState(ImageCmd::Voronoi, enabled, checked));
+        QVERIFY(enabled);
+        QVERIFY(view_->onCommand(ImageCmd::Voronoi));
+        QVERIFY(view_->onCommand(ImageCmd::Voronoi));
+        std::vector<CResultView*> tables;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* r = qobject_cast<CResultView*>(w)) tables.push_back(r);
+        QCOMPARE(tables.size(), size_t(1));
+        QCOMPARE(tables[0]->document().GetTitle(), std::string("Voronoi-Results"));
+        QCOMPARE(tables[0]->document().rows.size(), size_t(2));
+        QVERIFY(doc.lists[ZBasicDoc::VoronoiList].GetCount() > 0);
+        tables[0]->document().SetModifiedFlag(false);
+        delete tables[0];
+
+        // Find Capillaries counts the marks already there.
+        QVERIFY(view_->onCommand(ImageCmd::FindCapillaries));
+        QVERIFY(doc.resultText.find("capillary density") != std::string::npos);
     }
 
     void printedPageHasTheHeaderLines() {

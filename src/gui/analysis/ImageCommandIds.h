@@ -16,6 +16,9 @@ enum : int {
     Polygon = 32830,
     FreehandArea = 32881,
     TraceCapillaries = 33030,
+    // Capillary analysis.
+    FindCapillaries = 32869,
+    Voronoi = 33087,
     // View.
     ZoomIn = 33048,
     ZoomOut = 33049,

@@ -1,6 +1,8 @@
 // The commands of the image windows: tools, zoom, display, dimensions,
 // clipboard, printing and the document's commands with their dialogs.
+#include "core/analysis/CapillaryCommands.h"
 #include "core/analysis/FilterCommands.h"
+#include "core/analysis/VoronoiCommand.h"
 #include "core/dimensions/CapillaryWidth.h"
 #include "core/dimensions/ZDimDoc.h"
 #include "core/image/DisplayStretch.h"
@@ -8,6 +10,7 @@
 #include "gui/analysis/ImageCommandIds.h"
 #include "gui/analysis/ImageDialogs.h"
 #include "gui/analysis/ZBasicView.h"
+#include "gui/db/CResultView.h"
 #include "gui/dimensions/ZDimView.h"
 #include "gui/shell/WindowHost.h"
 
@@ -193,6 +196,28 @@ bool duplicate(ZBasicView& v) {
     return true;
 }
 
+// Each run appends a row to the one "Voronoi-Results" window, opened on the first run.
+bool voronoi(ZBasicView& v) {
+    CResultView* table = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* r = qobject_cast<CResultView*>(w); r && r->document().GetTitle() == VoronoiResultsTitle) table = r;
+    const bool opened = !table;
+    if (opened) {
+        table = CResultView::open("");
+        prepareVoronoiResults(table->document());
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool done = runVoronoiCommand(v.document(), table->document());
+    QApplication::restoreOverrideCursor();
+    if (!opened) return done;
+    if (!done) {
+        delete table;
+        return false;
+    }
+    hostWindow(table, QString::fromStdString(table->document().GetTitle()));
+    return true;
+}
+
 bool selectTool(ZBasicView& v, int tool) {
     v.tools().selectTool(*v.toolTarget(), tool);
     v.viewport()->update();
@@ -245,6 +270,19 @@ const std::map<int, Handler>& handlers() {
             ImageCmd::RoundRoi, [](ZBasicView& v) { return roundRoiToggle(v.document()); }, {},
             [](ZBasicView& v) { return v.document().roiIsRound(); });
         add(ImageCmd::DeleteDim, deleteCurrent, hasCurrentDim);
+        add(
+            ImageCmd::FindCapillaries,
+            [](ZBasicView& v) {
+                // The wait cursor covers the detection, not the closing message.
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+                FindCapillariesOutcome outcome;
+                bool done = findCapillaries(v.document(), outcome);
+                QApplication::restoreOverrideCursor();
+                if (done) v.document().prompts().message(v.document().resultText);
+                return done;
+            },
+            hasImage);
+        add(ImageCmd::Voronoi, voronoi, [](ZBasicView& v) { return hasImage(v) && canRunVoronoi(v.document()); });
         add(
             ImageCmd::EditDustMask,
             [](ZBasicView& v) {
