@@ -1,5 +1,6 @@
 // Menu command identifiers of the image document and the operations they run.
 
+#include "core/analysis/CapillaryDocCommands.h"
 #include "core/analysis/ZBasicDoc.h"
 
 namespace {
@@ -19,6 +20,9 @@ enum CommandId {
     IdRemoveSingleDustMark = 32966,
     IdTrimToRoi = 33092,
     IdZeroAsBlack = 32786,
+    IdApexFilter = 32868,
+    IdFindMinimaWithinWindow = 33054,
+    IdFindMinimaWithinTolerance = 33069,
 };
 
 // "&Greylevel" ... "Contour&16": palettes 0 to 9 in this order.
@@ -72,6 +76,12 @@ bool ZBasicDoc::OnCommand(int id) {
     case IdZeroAsBlack:
         toggleZeroAsBlack();
         return true;
+    case IdApexFilter:
+        return applyApexFilter(*this);
+    case IdFindMinimaWithinWindow:
+        return OnFindMinimaWithinWindow(*this);
+    case IdFindMinimaWithinTolerance:
+        return OnFindMinimaWithinTolerance(*this);
     default:
         return findFilterCommand(id) && OnFilterCommand(id);
     }
