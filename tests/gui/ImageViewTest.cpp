@@ -11,6 +11,7 @@
 #include "gui/analysis/ZBasicView.h"
 #include "gui/db/CResultView.h"
 #include "gui/dimensions/ZDimView.h"
+#include "gui/shell/WindowHost.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -261,6 +262,28 @@ private slots:
         // Find Capillaries counts the marks already there.
         QVERIFY(view_->onCommand(ImageCmd::FindCapillaries));
         QVERIFY(doc.resultText.find("capillary density") != std::string::npos);
+    }
+
+    void capillaryToolsOpenTheirWindowsAndMarkMinima() {
+        std::vector<ZBasicView*> opened;
+        setWindowHost([&opened](QWidget* w, const QString&) {
+            if (auto* v = qobject_cast<ZBasicView*>(w)) opened.push_back(v);
+        });
+        for (int id : {ImageCmd::ThresholdCapillaries, ImageCmd::ThresholdPreprocessCheck, ImageCmd::FindEightRegions})
+            QVERIFY(view_->onCommand(id));
+        setWindowHost({});
+        QCOMPARE(opened.size(), size_t(3));
+        QCOMPARE(opened[2]->document().GetTitle(), std::string("sample-8region"));
+        for (ZBasicView* v : opened) {
+            v->document().SetModifiedFlag(false);
+            delete v;
+        }
+
+        // Minima within window, with the stored defaults as answers (a quiet document asks nobody).
+        QVERIFY(view_->onCommand(ImageCmd::MinimaWithinWindow));
+        QVERIFY(view_->document().history.find("minima") != std::string::npos);
+        QVERIFY(view_->onCommand(ImageCmd::ApexFilter));
+        QVERIFY(view_->document().history.find("filter apex") != std::string::npos);
     }
 
     void printedPageHasTheHeaderLines() {

@@ -19,6 +19,13 @@ enum : int {
     // Capillary analysis.
     FindCapillaries = 32869,
     Voronoi = 33087,
+    ThresholdCapillaries = 33026,
+    ThresholdPreprocessCheck = 32954,
+    ApexFilter = 32868,
+    MinimaWithinWindow = 33054,
+    MinimaWithinTolerance = 33069,
+    FindEightRegions = 33053,
+    WalkToMinima = 33097,
     // View.
     ZoomIn = 33048,
     ZoomOut = 33049,

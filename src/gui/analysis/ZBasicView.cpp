@@ -1,5 +1,6 @@
 #include "gui/analysis/ZBasicView.h"
 
+#include "core/analysis/CapillaryDocCommands.h"
 #include "core/analysis/ViewStatus.h"
 #include "core/analysis/ZoomedDrawContext.h"
 #include "core/dimensions/ZDimDoc.h"
@@ -12,6 +13,7 @@
 #include "gui/shell/QPainterDrawContext.h"
 #include "gui/shell/WindowHost.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -91,6 +93,12 @@ void ZBasicView::wireTools() {
     toolTarget_.onOverlays = [this] {
         viewport()->update();
         updateStatus();
+    };
+    toolTarget_.onTrace = [this](DimPoint point) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        traceFromPoint(*doc_, point);
+        QApplication::restoreOverrideCursor();
+        viewport()->update();
     };
 }
 

@@ -1,6 +1,7 @@
 // The commands of the image windows: tools, zoom, display, dimensions,
 // clipboard, printing and the document's commands with their dialogs.
 #include "core/analysis/CapillaryCommands.h"
+#include "core/analysis/CapillaryDocCommands.h"
 #include "core/analysis/FilterCommands.h"
 #include "core/analysis/VoronoiCommand.h"
 #include "core/dimensions/CapillaryWidth.h"
@@ -188,13 +189,15 @@ bool save(ZBasicView& v, bool askForName) {
     return true;
 }
 
-bool duplicate(ZBasicView& v) {
-    std::unique_ptr<ZBasicDoc> copy = v.document().duplicate();
-    if (!copy) return false;
-    auto* view = new ZBasicView(std::move(copy));
+// A document made from this one (a copy, a label image) in a window of its own.
+bool openDerived(std::unique_ptr<ZBasicDoc> derived) {
+    if (!derived) return false;
+    auto* view = new ZBasicView(std::move(derived));
     hostWindow(view, QString::fromStdString(view->document().GetTitle()));
     return true;
 }
+
+bool duplicate(ZBasicView& v) { return openDerived(v.document().duplicate()); }
 
 // Each run appends a row to the one "Voronoi-Results" window, opened on the first run.
 bool voronoi(ZBasicView& v) {
@@ -282,6 +285,20 @@ const std::map<int, Handler>& handlers() {
                 return done;
             },
             hasImage);
+        for (int id : {ImageCmd::ThresholdCapillaries, ImageCmd::ThresholdPreprocessCheck, ImageCmd::FindEightRegions,
+                       ImageCmd::WalkToMinima})
+            add(
+                id,
+                [id](ZBasicView& v) {
+                    QApplication::setOverrideCursor(Qt::WaitCursor);
+                    std::unique_ptr<ZBasicDoc> derived = OnCapillaryWindowCommand(v.document(), id);
+                    QApplication::restoreOverrideCursor();
+                    return openDerived(std::move(derived));
+                },
+                hasImage);
+        for (int id : {ImageCmd::ApexFilter, ImageCmd::MinimaWithinWindow, ImageCmd::MinimaWithinTolerance})
+            add(
+                id, [id](ZBasicView& v) { return v.document().OnCommand(id); }, hasImage);
         add(ImageCmd::Voronoi, voronoi, [](ZBasicView& v) { return hasImage(v) && canRunVoronoi(v.document()); });
         add(
             ImageCmd::EditDustMask,
