@@ -2,14 +2,14 @@
 
 #include <random>
 
-std::vector<DrawPoint> chalkleyPoints(const ChalkleyGridSpec& spec) {
+std::vector<DrawPoint> chalkleyPoints(const ChalkleyGridSpec& grid) {
     // Raw engine output only: its sequence is fixed by the standard, unlike
     // the distributions, which may differ between library implementations.
-    std::mt19937 engine(spec.seed);
-    const int64_t centre = spec.extent / 2;
-    const int64_t radius = centre - 2 * spec.dotRadius;
+    std::mt19937 engine(grid.seed);
+    const int64_t centre = grid.extent / 2;
+    const int64_t radius = centre - 2 * grid.dotRadius;
     std::vector<DrawPoint> points;
-    while (int(points.size()) < spec.points && radius > 0) {
+    while (int(points.size()) < grid.points && radius > 0) {
         const int64_t dx = int64_t(engine() % uint32_t(2 * radius + 1)) - radius;
         const int64_t dy = int64_t(engine() % uint32_t(2 * radius + 1)) - radius;
         if (dx * dx + dy * dy > radius * radius) continue;
@@ -18,10 +18,10 @@ std::vector<DrawPoint> chalkleyPoints(const ChalkleyGridSpec& spec) {
     return points;
 }
 
-std::vector<uint8_t> chalkleyGridMetafile(const ChalkleyGridSpec& spec) {
+std::vector<uint8_t> chalkleyGridMetafile(const ChalkleyGridSpec& grid) {
     auto w = [](int v) { return int16_t(v); };
-    const int16_t lowColour = int16_t(spec.colour & 0xFFFF), highColour = int16_t(spec.colour >> 16);
-    const int e = spec.extent, r = spec.dotRadius;
+    const int16_t lowColour = int16_t(grid.colour & 0xFFFF), highColour = int16_t(grid.colour >> 16);
+    const int e = grid.extent, r = grid.dotRadius;
     std::vector<WmfRecord> records{
         {GridMetafile::SetWindowOrg, {0, 0}},
         {GridMetafile::SetWindowExt, {w(e), w(e)}},
@@ -33,7 +33,7 @@ std::vector<uint8_t> chalkleyGridMetafile(const ChalkleyGridSpec& spec) {
         {GridMetafile::Ellipse, {w(e), w(e), 0, 0}},
         {GridMetafile::SelectObject, {2}},
     };
-    for (DrawPoint p : chalkleyPoints(spec))
+    for (DrawPoint p : chalkleyPoints(grid))
         records.push_back({GridMetafile::Ellipse, {w(p.y + r), w(p.x + r), w(p.y - r), w(p.x - r)}});
     records.push_back({GridMetafile::DeleteObject, {2}});
     records.push_back({GridMetafile::DeleteObject, {1}});

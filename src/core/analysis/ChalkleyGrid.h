@@ -18,7 +18,7 @@ struct ChalkleyGridSpec {
 };
 
 // The points (picture units), at least one dot diameter inside the circle.
-std::vector<DrawPoint> chalkleyPoints(const ChalkleyGridSpec& spec);
+std::vector<DrawPoint> chalkleyPoints(const ChalkleyGridSpec& grid);
 // The metafile: window origin and extent, a hollow circle filling the window,
 // and one filled dot per point.
-std::vector<uint8_t> chalkleyGridMetafile(const ChalkleyGridSpec& spec = {});
+std::vector<uint8_t> chalkleyGridMetafile(const ChalkleyGridSpec& grid = {});

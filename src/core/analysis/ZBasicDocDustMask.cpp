@@ -52,17 +52,13 @@ void ZBasicDoc::fillDustMarks() {
 }
 
 void ZBasicDoc::ApplyDustMask() {
-    if (!image) return;
-    copyToUndo();
-    lists[DustmaskList].hidden = false;
-    fillDustMarks();
-    lists[DustmaskList].hidden = true;
     std::string line = ImageDocText::RemoveDust;
     AppendRoiNote(line);
-    history += line;
-    imageChanged = 1;
-    SetModifiedFlag(true);
-    UpdateAllViews(nullptr);
+    runWholeImageCommand(line, [this](CZRimage&) {
+        lists[DustmaskList].hidden = false;
+        fillDustMarks();
+        lists[DustmaskList].hidden = true;
+    });
 }
 
 void ZBasicDoc::setDustMaskFilter(bool on) {
@@ -122,16 +118,10 @@ bool ZBasicDoc::OnSaveDustMask() {
 }
 
 bool ZBasicDoc::removeSingleDustMark() {
-    if (!image || !hasRoi()) return false;
-    copyToUndo();
-    fillFromBorder(*image, frameRect(roi));
+    if (!hasRoi()) return false;
     std::string line = ImageDocText::RemoveDust;
     AppendRoiNote(line);
-    history += line;
-    imageChanged = 1;
-    SetModifiedFlag(true);
-    UpdateAllViews(nullptr);
-    return true;
+    return runWholeImageCommand(line, [this](CZRimage& picture) { fillFromBorder(picture, frameRect(roi)); });
 }
 
 void ZBasicDoc::editDustMask() {
