@@ -31,7 +31,12 @@ nlohmann::json runVoronoi(const CliArgs& args) {
         throw InputError("cannot write \"" + options.text("save") + "\"");
 
     nlohmann::json result{{table.columns[0]->title, row.first}, {table.columns[1]->title, row.second}};
-    for (size_t i = 0; i < row.values.size(); ++i) result[table.columns[i + 2]->title] = row.values[i];
+    for (size_t i = 0; i < row.values.size(); ++i) {
+        // Counts print as whole numbers.
+        const double v = row.values[i];
+        const bool count = table.columns[i + 2]->title.front() == '#';
+        result[table.columns[i + 2]->title] = count ? nlohmann::json(int64_t(v)) : nlohmann::json(v);
+    }
     result["nn"] = dimListJson(doc.lists[ZBasicDoc::NNList]);
     result["voronoi"] = dimListJson(doc.lists[ZBasicDoc::VoronoiList]);
     result["krogh"] = dimListJson(doc.lists[ZBasicDoc::KroghList]);
