@@ -394,31 +394,25 @@ bool CBasicMainFrame::openDocumentFile(const std::string& path) {
     return true;
 }
 
-void CBasicMainFrame::tileVertically() {
-    QList<QMdiSubWindow*> list;
-    for (QMdiSubWindow* w : mdi_->subWindowList())
-        if (w->isVisible() && !w->isMinimized()) list << w;
-    if (list.isEmpty()) return;
-    QRect area = mdi_->viewport()->rect();
-    int n = int(list.size());
-    for (int i = 0; i < n; ++i) {
-        list[i]->showNormal();
-        list[i]->setGeometry(area.width() * i / n, 0, area.width() * (i + 1) / n - area.width() * i / n,
-                             area.height());
-    }
-}
+void CBasicMainFrame::tileVertically() { tile(Qt::Horizontal); }
 
-void CBasicMainFrame::tileHorizontally() {
+void CBasicMainFrame::tileHorizontally() { tile(Qt::Vertical); }
+
+// Side by side (Qt::Horizontal) or one above the other (Qt::Vertical), in equal shares of the area.
+void CBasicMainFrame::tile(Qt::Orientation direction) {
     QList<QMdiSubWindow*> list;
     for (QMdiSubWindow* w : mdi_->subWindowList())
         if (w->isVisible() && !w->isMinimized()) list << w;
     if (list.isEmpty()) return;
-    QRect area = mdi_->viewport()->rect();
-    int n = int(list.size());
+    const QRect area = mdi_->viewport()->rect();
+    const int n = int(list.size());
+    const bool across = direction == Qt::Horizontal;
+    const int length = across ? area.width() : area.height();
     for (int i = 0; i < n; ++i) {
+        const int from = length * i / n, to = length * (i + 1) / n;
         list[i]->showNormal();
-        list[i]->setGeometry(0, area.height() * i / n, area.width(),
-                             area.height() * (i + 1) / n - area.height() * i / n);
+        if (across) list[i]->setGeometry(from, 0, to - from, area.height());
+        else list[i]->setGeometry(0, from, area.width(), to - from);
     }
 }
 

@@ -90,6 +90,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void tile(Qt::Orientation direction);
     void buildMenus();
     void buildToolbars();
     void addStrip(QToolBar* bar, const std::vector<int>& ids);
