@@ -11,9 +11,13 @@
 #include "gui/shell/QPainterDrawContext.h"
 #include "gui/shell/QtUserPrompts.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QImage>
+#include <QMessageBox>
 #include <QPainter>
 #include <QTest>
+#include <QTimer>
 
 #include <chrono>
 #include <future>
@@ -145,7 +149,37 @@ private slots:
         QCOMPARE(prompts.question("Sure?", true, UserPrompts::Answer::No), UserPrompts::Answer::No);
         QVERIFY(!prompts.chooseOpenFile("Open", "All files (*.*)|*.*||", ""));
         QCOMPARE(prompts.askNumber("Input", "n", 2.5).value(), 2.5);
+        QCOMPARE(prompts.choose("Which", "Which one?", {"&One", "&Two"}, 1), std::optional<int>(1));
         prompts.message("shown nowhere", UserPrompts::Icon::Exclamation);
+    }
+
+    void qtChoiceShowsItsOwnButtonsAndCancel() {
+        QtUserPrompts prompts([]() -> QWidget* { return nullptr; }, [] { return false; });
+        QStringList shown;
+        auto answerWith = [&](const QString& pressed) {
+            shown.clear();
+            QTimer::singleShot(0, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                QVERIFY(box);
+                QCOMPARE(box->windowTitle(), QString("ROI or whole image"));
+                QAbstractButton* press = nullptr;
+                for (QAbstractButton* b : box->buttons()) {
+                    shown << b->text();
+                    if (b->text() == pressed ||
+                        (pressed.isEmpty() && box->buttonRole(b) == QMessageBox::RejectRole))
+                        press = b;
+                }
+                QVERIFY(press);
+                press->click();
+            });
+            return prompts.choose("ROI or whole image", "There is an active ROI.",
+                                  {"&Region of interest", "&Whole image"}, 0);
+        };
+        QCOMPARE(answerWith("&Whole image"), std::optional<int>(1));
+        QVERIFY(shown.contains("&Region of interest") && shown.contains("&Whole image"));
+        QCOMPARE(shown.size(), 3); // and Cancel
+        QCOMPARE(answerWith("&Region of interest"), std::optional<int>(0));
+        QCOMPARE(answerWith(""), std::optional<int>());
     }
 
     void drawingReachesThePainterInItsColours() {

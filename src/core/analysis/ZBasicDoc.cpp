@@ -156,11 +156,11 @@ ImageRect ZBasicDoc::frameRect(const ArchiveRect& rect) const {
 
 ZBasicDoc::Region ZBasicDoc::askRoiOrWhole(Region batchAnswer) {
     if (!hasRoi()) return Region::Whole;
-    const auto answer =
-        prompts().question(ImageDocText::RoiOrWhole, true,
-                           batchAnswer == Region::Roi ? UserPrompts::Answer::Yes : UserPrompts::Answer::No);
-    if (answer == UserPrompts::Answer::Cancel) return Region::Cancel;
-    return answer == UserPrompts::Answer::Yes ? Region::Roi : Region::Whole;
+    using namespace ImageDocText;
+    const auto choice = prompts().choose(RoiOrWholeTitle, RoiOrWhole, {RoiButton, WholeButton},
+                                         batchAnswer == Region::Roi ? 0 : 1);
+    if (!choice) return Region::Cancel;
+    return *choice == 0 ? Region::Roi : Region::Whole;
 }
 
 bool ZBasicDoc::OnSaveDocument(const std::string& path) {

@@ -42,8 +42,11 @@ inline constexpr const char* ErrorSavingImage = "Error saving image.";          
 inline constexpr const char* CopyOf = " Copy of %s ";                               // 11025
 inline constexpr const char* RemoveDust = "Remove Dust";                            // 11100
 inline constexpr const char* RoiNote = " ROI (%i,%i)-(%i,%i).";                     // 11102
+inline constexpr const char* RoiOrWholeTitle = "ROI or whole image";
 inline constexpr const char* RoiOrWhole =
     "There is an active ROI.  Perform operation on whole image or just ROI.";
+inline constexpr const char* RoiButton = "&Region of interest"; // choice 0
+inline constexpr const char* WholeButton = "&Whole image";      // choice 1
 inline constexpr const char* GridFilter = "Windows Meta files (*.wmf)|*.wmf||";
 inline constexpr const char* DustMaskFilter = "Dustmask (*.dm)|*.dm||";
 } // namespace ImageDocText

@@ -17,19 +17,25 @@ public:
     virtual void message(const std::string& text, Icon icon = Icon::Exclamation) = 0;
     // Yes or No; with `withCancel` also Cancel. `defaultAnswer` is what batch mode takes.
     virtual Answer question(const std::string& text, bool withCancel, Answer defaultAnswer) = 0;
+    // A question answered with buttons of its own ("&" marks a mnemonic) and
+    // Cancel: the index of the button pressed, or nullopt for Cancel.
+    // `defaultIndex` is the button Enter presses and what batch mode takes.
+    virtual std::optional<int> choose(const std::string& title, const std::string& text,
+                                      const std::vector<std::string>& buttons, int defaultIndex) = 0;
     // `filter` in the "Name (*.ext)|*.ext|...||" form; empty when the user cancels.
     virtual std::optional<std::string> chooseOpenFile(const std::string& title, const std::string& filter,
                                                       const std::string& startPath) = 0;
-    virtual std::optional<std::vector<std::string>> chooseOpenFiles(const std::string& title,
-                                                                    const std::string& filter,
-                                                                    const std::string& startFolder) = 0;
+    virtual std::optional<std::vector<std::string>>
+    chooseOpenFiles(const std::string& title, const std::string& filter, const std::string& startFolder) = 0;
     virtual std::optional<std::string> chooseSaveFile(const std::string& title, const std::string& filter,
                                                       const std::string& proposedPath) = 0;
-    virtual std::optional<std::string> chooseFolder(const std::string& title, const std::string& startFolder) = 0;
+    virtual std::optional<std::string> chooseFolder(const std::string& title,
+                                                    const std::string& startFolder) = 0;
     // The "Input" dialog: a prompt and a value the user may change.
     virtual std::optional<std::string> askText(const std::string& title, const std::string& prompt,
                                                const std::string& value) = 0;
-    virtual std::optional<double> askNumber(const std::string& title, const std::string& prompt, double value) = 0;
+    virtual std::optional<double> askNumber(const std::string& title, const std::string& prompt,
+                                            double value) = 0;
 };
 
 // Answers every question with its default, shows nothing, and remembers the
@@ -41,7 +47,13 @@ public:
         messages.push_back(text);
         return defaultAnswer;
     }
-    std::optional<std::string> chooseOpenFile(const std::string&, const std::string&, const std::string&) override {
+    std::optional<int> choose(const std::string&, const std::string& text, const std::vector<std::string>&,
+                              int defaultIndex) override {
+        messages.push_back(text);
+        return defaultIndex;
+    }
+    std::optional<std::string> chooseOpenFile(const std::string&, const std::string&,
+                                              const std::string&) override {
         return std::nullopt;
     }
     std::optional<std::vector<std::string>> chooseOpenFiles(const std::string&, const std::string&,
@@ -55,10 +67,13 @@ public:
     std::optional<std::string> chooseFolder(const std::string&, const std::string& startFolder) override {
         return startFolder;
     }
-    std::optional<std::string> askText(const std::string&, const std::string&, const std::string& value) override {
+    std::optional<std::string> askText(const std::string&, const std::string&,
+                                       const std::string& value) override {
         return value;
     }
-    std::optional<double> askNumber(const std::string&, const std::string&, double value) override { return value; }
+    std::optional<double> askNumber(const std::string&, const std::string&, double value) override {
+        return value;
+    }
 
     std::vector<std::string> messages;
 };

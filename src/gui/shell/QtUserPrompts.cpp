@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <cfloat>
 
@@ -58,6 +59,24 @@ UserPrompts::Answer QtUserPrompts::question(const std::string& text, bool withCa
     default:
         return withCancel ? Answer::Cancel : Answer::No;
     }
+}
+
+std::optional<int> QtUserPrompts::choose(const std::string& caption, const std::string& text,
+                                         const std::vector<std::string>& buttons, int defaultIndex) {
+    if (silent()) return defaults_.choose(caption, text, buttons, defaultIndex);
+    QMessageBox box(QMessageBox::Question, caption.empty() ? title() : qs(caption), qs(text),
+                    QMessageBox::NoButton, parent());
+    std::vector<QAbstractButton*> choices;
+    for (const std::string& label : buttons)
+        choices.push_back(box.addButton(qs(label), QMessageBox::AcceptRole));
+    QAbstractButton* cancel = box.addButton(QMessageBox::Cancel);
+    box.setEscapeButton(cancel);
+    if (defaultIndex >= 0 && size_t(defaultIndex) < choices.size())
+        box.setDefaultButton(qobject_cast<QPushButton*>(choices[size_t(defaultIndex)]));
+    box.exec();
+    for (size_t i = 0; i < choices.size(); ++i)
+        if (box.clickedButton() == choices[i]) return int(i);
+    return std::nullopt;
 }
 
 std::optional<std::string> QtUserPrompts::chooseOpenFile(const std::string& caption,

@@ -17,6 +17,8 @@ public:
 
     void message(const std::string& text, Icon icon) override;
     Answer question(const std::string& text, bool withCancel, Answer defaultAnswer) override;
+    std::optional<int> choose(const std::string& title, const std::string& text,
+                              const std::vector<std::string>& buttons, int defaultIndex) override;
     std::optional<std::string> chooseOpenFile(const std::string& title, const std::string& filter,
                                               const std::string& startPath) override;
     std::optional<std::vector<std::string>> chooseOpenFiles(const std::string& title,

@@ -66,10 +66,11 @@ TEST_F(ZBasicDocFile, SavingTheRoiTrimsPictureAndMovesEverythingWithIt) {
     doc->origin = {10, 10};
     doc->lists[0].Add({5, 4}, 0);
     doc->lists[8].Add({12, 9}, 0);
-    prompts.answers = {UserPrompts::Answer::Yes}; // "&Region of interest"
+    prompts.choices = {0}; // "&Region of interest"
     ASSERT_TRUE(doc->OnSaveDocument(dir.file("roi.cs1")));
     ASSERT_EQ(prompts.questions.size(), 1u);
     EXPECT_EQ(prompts.questions[0], ImageDocText::RoiOrWhole);
+    EXPECT_EQ(prompts.choiceButtons[0], (std::vector<std::string>{"&Region of interest", "&Whole image"}));
 
     CZRimage saved;
     ASSERT_TRUE(saved.load(dir.file("roi.bmp")));
@@ -94,12 +95,12 @@ TEST_F(ZBasicDocFile, SavingTheRoiTrimsPictureAndMovesEverythingWithIt) {
 TEST_F(ZBasicDocFile, RoiQuestionWholeImageOrCancel) {
     auto doc = newDocWithImage(20, 16);
     doc->roi = {4, 3, 14, 11};
-    prompts.answers = {UserPrompts::Answer::Cancel};
+    prompts.choices = {std::nullopt};
     EXPECT_FALSE(doc->OnSaveDocument(dir.file("c.cs1")));
     EXPECT_FALSE(fs::exists(dir.file("c.cs1")));
     EXPECT_FALSE(fs::exists(dir.file("c.bmp")));
 
-    prompts.answers = {UserPrompts::Answer::No}; // "&Whole image"
+    prompts.choices = {1}; // "&Whole image"
     ASSERT_TRUE(doc->OnSaveDocument(dir.file("w.cs1")));
     CZRimage saved;
     ASSERT_TRUE(saved.load(dir.file("w.bmp")));
@@ -193,7 +194,7 @@ TEST_F(ZBasicDocFile, ExportAndImport) {
     EXPECT_EQ(other->imageChanged, 1); // the imported pixels must be saved with the document
     EXPECT_NE(other->captureTime, 0);
 
-    prompts.answers = {UserPrompts::Answer::Cancel};
+    prompts.choices = {std::nullopt};
     EXPECT_FALSE(doc->OnFileExport());
     EXPECT_EQ(prompts.fileTitles.size(), 0u);
 }

@@ -13,7 +13,9 @@
 
 class ScriptedImagePrompts : public DefaultPrompts {
 public:
-    std::deque<Answer> answers;                   // taken in order; the default when empty
+    std::deque<Answer> answers;             // taken in order; the default when empty
+    std::deque<std::optional<int>> choices; // buttons of `choose` (nullopt: Cancel), likewise
+    std::vector<std::vector<std::string>> choiceButtons;
     std::deque<std::optional<std::string>> files; // open and save choices, in order
     std::vector<std::string> questions, fileTitles;
 
@@ -23,6 +25,15 @@ public:
         Answer a = answers.front();
         answers.pop_front();
         return a;
+    }
+    std::optional<int> choose(const std::string&, const std::string& text,
+                              const std::vector<std::string>& buttons, int defaultIndex) override {
+        questions.push_back(text);
+        choiceButtons.push_back(buttons);
+        if (choices.empty()) return defaultIndex;
+        auto c = choices.front();
+        choices.pop_front();
+        return c;
     }
     std::optional<std::string> nextFile(const std::string& title) {
         fileTitles.push_back(title);
