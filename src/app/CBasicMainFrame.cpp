@@ -315,13 +315,7 @@ bool CBasicMainFrame::runCommand(int id) {
         }
     }
     auto it = handlers_.find(id);
-    if (it == handlers_.end()) {
-        const CommandInfo* info = findCommand(id);
-        logPrintf("command %i (%s) is not available yet\n", id, info ? info->text : "unknown");
-        showStatus(QString("%1 is not available for this window")
-                       .arg(info ? QString(info->text).remove('&') : QString::number(id)));
-        return false;
-    }
+    if (it == handlers_.end()) return commandNotAvailable(id);
     if (it->second.enabled && !it->second.enabled()) return false;
     it->second.run();
     updateCommandUi();
@@ -394,9 +388,13 @@ bool CBasicMainFrame::openDocumentFile(const std::string& path) {
     return true;
 }
 
-void CBasicMainFrame::tileVertically() { tile(Qt::Horizontal); }
+void CBasicMainFrame::tileVertically() {
+    tile(Qt::Horizontal);
+}
 
-void CBasicMainFrame::tileHorizontally() { tile(Qt::Vertical); }
+void CBasicMainFrame::tileHorizontally() {
+    tile(Qt::Vertical);
+}
 
 // Side by side (Qt::Horizontal) or one above the other (Qt::Vertical), in equal shares of the area.
 void CBasicMainFrame::tile(Qt::Orientation direction) {
@@ -411,8 +409,10 @@ void CBasicMainFrame::tile(Qt::Orientation direction) {
     for (int i = 0; i < n; ++i) {
         const int from = length * i / n, to = length * (i + 1) / n;
         list[i]->showNormal();
-        if (across) list[i]->setGeometry(from, 0, to - from, area.height());
-        else list[i]->setGeometry(0, from, area.width(), to - from);
+        if (across)
+            list[i]->setGeometry(from, 0, to - from, area.height());
+        else
+            list[i]->setGeometry(0, from, area.width(), to - from);
     }
 }
 

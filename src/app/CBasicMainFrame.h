@@ -107,6 +107,8 @@ private:
     void openAcquisitionWindows();
     void browseRecordFolder();
     bool notAvailable(int id, const char* what);
+    // Logs "command N (text) is not available yet" and says so in the status bar.
+    bool commandNotAvailable(int id);
 
     struct Handler {
         std::function<void()> run;

@@ -53,6 +53,24 @@ const std::vector<CommandInfo>& imageCommandTable() {
             {RotateSelected, "&Rotate selected dimensions", nullptr, nullptr, false,
              "Rotate the selected dimensions"},
             {DimensionList, "&Dimension list", nullptr, nullptr, false, "Show the dimension list"},
+            {GreyLevel, "&Grey level", nullptr, nullptr, false, "Grey levels along the current line"},
+            {Linescan, "&Linescan", nullptr, nullptr, false, "Line scan along the current line"},
+            {ImageResults, "&Image Results", nullptr, nullptr, false,
+             "Add the grey levels of the ROI or the image to the Image-Results table"},
+            {Histogram, "&Histogram", nullptr, nullptr, false, "Histogram of the grey levels"},
+            {ThresholdCapillaries, "Threshold Capillaries", nullptr, nullptr, false,
+             "Capillary detection on a copy, showing the labels"},
+            {ThresholdPreprocessCheck, "Threshold &preprocess check", nullptr, nullptr, false,
+             "The detection's preprocessing on a copy"},
+            {ApexFilter, "apex filter", nullptr, nullptr, false, "Apex filter on the ROI"},
+            {MinimaWithinWindow, "find minima within &window", nullptr, nullptr, false,
+             "Local minima within a window"},
+            {MinimaWithinTolerance, "find minima within &tolerance", nullptr, nullptr, false,
+             "Local minima within a tolerance"},
+            {FindEightRegions, "find &8 regions", nullptr, nullptr, false,
+             "Regions of equal grey in a new window"},
+            {WalkToMinima, "&Walk to minima", nullptr, nullptr, false,
+             "Descent walk from a point in a new window"},
             {DisplayBrighter, "display brightness up", nullptr, "}", false,
              "Raise the display brightness level"},
             {DisplayLessBright, "display brightness down", nullptr, "{", false,
@@ -124,6 +142,12 @@ void addImageMenus(CBasicMainFrame& frame, QMenuBar* bar) {
     fill(filters, filterIds);
     QMenu* dust = analysis->addMenu("D&ust mask");
     fill(dust, {DustMaskFilter, LoadDustMask, SaveDustMask, EditDustMask, RemoveDustMark});
+    QMenu* capillaries = analysis->addMenu("Ca&pillaries");
+    fill(capillaries,
+         {FindCapillaries, Voronoi, 0, ThresholdCapillaries, ThresholdPreprocessCheck, ApexFilter,
+          MinimaWithinWindow, MinimaWithinTolerance, FindEightRegions, WalkToMinima});
+    analysis->addSeparator();
+    for (int id : {ImageResults, Histogram, GreyLevel, Linescan}) analysis->addAction(frame.action(id));
 
     QMenu* dims = bar->addMenu("&Dimensions");
     fill(dims, {Pan,

@@ -14,6 +14,8 @@
 #include "core/shell/Log.h"
 #include "core/shell/MemoryStatus.h"
 #include "core/shell/UserPrompts.h"
+#include "gui/analysis/ImageCommandIds.h"
+#include "gui/analysis/ZBasicView.h"
 #include "gui/shell/LocalRequests.h"
 
 #include <QApplication>
@@ -36,6 +38,14 @@ void CBasicMainFrame::on(int id, std::function<void()> run, std::function<bool()
 bool CBasicMainFrame::notAvailable(int id, const char* what) {
     logPrintf("command %i: %s not available yet\n", id, what);
     showStatus(QString("%1: not available yet").arg(what));
+    return false;
+}
+
+bool CBasicMainFrame::commandNotAvailable(int id) {
+    const CommandInfo* info = findCommand(id);
+    logPrintf("command %i (%s) is not available yet\n", id, info ? info->text : "unknown");
+    showStatus(QString("%1 is not available for this window")
+                   .arg(info ? QString(info->text).remove('&') : QString::number(id)));
     return false;
 }
 
@@ -172,6 +182,11 @@ void CBasicMainFrame::registerHandlers() {
     on(
         DvxFaster, [] {}, never);
     on(Cytoscan, [this] { notAvailable(Cytoscan, "Cytoscan import"); });
+    // The chart and line-scan windows of an image: on its menu, not built yet.
+    auto imageActive = [this] { return qobject_cast<ZBasicView*>(activeView()) != nullptr; };
+    for (int id : {ImageCmd::GreyLevel, ImageCmd::Linescan, ImageCmd::Histogram})
+        on(
+            id, [this, id] { commandNotAvailable(id); }, imageActive);
 }
 
 void CBasicMainFrame::setGroupVisible(int, const std::vector<int>& members, bool visible) {

@@ -13,6 +13,7 @@
 #include "core/image/DisplayStretch.h"
 #include "core/image/GreyConversion.h"
 #include "core/settings/SettingsStore.h"
+#include "gui/analysis/ImageCommandIds.h"
 #include "gui/analysis/ZBasicView.h"
 #include "gui/db/CResultView.h"
 
@@ -20,6 +21,8 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTest>
@@ -270,6 +273,56 @@ private slots:
         QVERIFY(!frame->openDocumentFile(home.path("broken.bmp")));
         QVERIFY(!frame->openDocumentFile(home.path("exam.cs1")));
         QCOMPARE(frame->mdiArea()->subWindowList().size(), 1);
+    }
+
+    void imageMenusShowTheirTextsAndWaitingWindowsSaySo() {
+        ProgramHome home;
+        ScriptedPrompts prompts;
+        CBasicApp app(&prompts);
+        QVERIFY(app.InitInstance({}));
+        CZRimage picture(32, 24, 0, FieldMode::Frame, ColourSet::Grey);
+        QVERIFY(picture.save(home.path("p.bmp")));
+        CBasicMainFrame* frame = app.mainFrame();
+        QVERIFY(frame->openDocumentFile(home.path("p.bmp")));
+
+        // Texts as the menus show them, including those shared with the toolbars.
+        const std::pair<int, const char*> texts[] = {
+            {ImageCmd::Crosshair, "Cross&hair"},
+            {ImageCmd::Pan, "&Pan image"},
+            {ImageCmd::RoiTool, "&ROI"},
+            {ImageCmd::ZoomIn, "&Zoom In"},
+            {ImageCmd::Polygon, "&Irregular polygon"},
+            {ImageCmd::CapillaryWidth, "Find capillary &width"},
+            {ImageCmd::CapillaryWidthMethod, "capillary width method ..."},
+            {ImageCmd::DisplayDarker, "display darkeness up"},
+            {ImageCmd::AutoAdjustDisplay, "Auto adjust display"},
+            {ImageCmd::DustMaskFilter, "Use Dust Mask filter"},
+            {ImageCmd::FindCapillaries, "&Find Capillaries"},
+            {ImageCmd::MinimaWithinTolerance, "find minima within &tolerance"},
+            {32906, "Ne&gative"},
+            {32894, "&High pass filter"},
+            {ImageCmd::ImageResults, "&Image Results"},
+            {ImageCmd::Histogram, "&Histogram"},
+        };
+        for (auto [id, text] : texts) QCOMPARE(frame->action(id)->text(), QString(text));
+
+        // Windows that come later are on the menu, enabled, and say they are not there yet.
+        const std::pair<int, const char*> waiting[] = {
+            {ImageCmd::GreyLevel, "command 32994 (&Grey level) is not available yet\n"},
+            {ImageCmd::Linescan, "command 32999 (&Linescan) is not available yet\n"},
+            {ImageCmd::Histogram, "command 32995 (&Histogram) is not available yet\n"},
+        };
+        QMenu* analysis = nullptr;
+        for (QAction* a : frame->menuBar()->actions())
+            if (a->text() == "A&nalysis") analysis = a->menu();
+        QVERIFY(analysis);
+        frame->updateCommandUi();
+        for (auto [id, logLine] : waiting) {
+            QVERIFY(analysis->actions().contains(frame->action(id)));
+            QVERIFY(frame->action(id)->isEnabled());
+            frame->action(id)->trigger();
+            QVERIFY(readText(home.file("orvalis.log")).contains(logLine));
+        }
     }
 
     void userManualShipsBesideTheProgram() {
