@@ -264,12 +264,33 @@ private slots:
         QVERIFY(doc.resultText.find("capillary density") != std::string::npos);
     }
 
+    void imageResultsRowsGoToTheirOwnWindow() {
+        ZBasicDoc& doc = view_->document();
+        QVERIFY(view_->onCommand(ImageCmd::ImageResults));
+        doc.roi = {10, 10, 30, 20};
+        QVERIFY(view_->onCommand(ImageCmd::ImageResults));
+        std::vector<CResultView*> tables;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* r = qobject_cast<CResultView*>(w)) tables.push_back(r);
+        QCOMPARE(tables.size(), size_t(1));
+        CResultDoc& table = tables[0]->document();
+        QCOMPARE(table.GetTitle(), std::string("Image-Results"));
+        QCOMPARE(table.rows.size(), size_t(2));
+        QCOMPARE(table.cellText(0, 0), std::string("sample"));
+        QCOMPARE(table.cellText(0, 1), std::string("Whole"));
+        QCOMPARE(table.cellText(1, 1), std::string("ROI"));
+        QCOMPARE(table.cellText(1, 2), std::string("     200.0"));
+        table.SetModifiedFlag(false);
+        delete tables[0];
+    }
+
     void capillaryToolsOpenTheirWindowsAndMarkMinima() {
         std::vector<ZBasicView*> opened;
         setWindowHost([&opened](QWidget* w, const QString&) {
             if (auto* v = qobject_cast<ZBasicView*>(w)) opened.push_back(v);
         });
-        for (int id : {ImageCmd::ThresholdCapillaries, ImageCmd::ThresholdPreprocessCheck, ImageCmd::FindEightRegions})
+        for (int id :
+             {ImageCmd::ThresholdCapillaries, ImageCmd::ThresholdPreprocessCheck, ImageCmd::FindEightRegions})
             QVERIFY(view_->onCommand(id));
         setWindowHost({});
         QCOMPARE(opened.size(), size_t(3));

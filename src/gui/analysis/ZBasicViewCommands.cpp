@@ -3,6 +3,7 @@
 #include "core/analysis/CapillaryCommands.h"
 #include "core/analysis/CapillaryDocCommands.h"
 #include "core/analysis/FilterCommands.h"
+#include "core/analysis/ImageResults.h"
 #include "core/analysis/VoronoiCommand.h"
 #include "core/dimensions/CapillaryWidth.h"
 #include "core/dimensions/ZDimDoc.h"
@@ -197,28 +198,25 @@ bool openDerived(std::unique_ptr<ZBasicDoc> derived) {
     return true;
 }
 
-bool duplicate(ZBasicView& v) { return openDerived(v.document().duplicate()); }
+bool duplicate(ZBasicView& v) {
+    return openDerived(v.document().duplicate());
+}
 
 // Each run appends a row to the one "Voronoi-Results" window, opened on the first run.
 bool voronoi(ZBasicView& v) {
-    CResultView* table = nullptr;
-    for (QWidget* w : QApplication::allWidgets())
-        if (auto* r = qobject_cast<CResultView*>(w); r && r->document().GetTitle() == VoronoiResultsTitle) table = r;
-    const bool opened = !table;
-    if (opened) {
-        table = CResultView::open("");
-        prepareVoronoiResults(table->document());
-    }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool done = runVoronoiCommand(v.document(), table->document());
-    QApplication::restoreOverrideCursor();
-    if (!opened) return done;
-    if (!done) {
-        delete table;
-        return false;
-    }
-    hostWindow(table, QString::fromStdString(table->document().GetTitle()));
-    return true;
+    return CResultView::appendToNamedTable(VoronoiResultsTitle, prepareVoronoiResults,
+                                           [&v](CResultDoc& table) {
+                                               QApplication::setOverrideCursor(Qt::WaitCursor);
+                                               const bool done = runVoronoiCommand(v.document(), table);
+                                               QApplication::restoreOverrideCursor();
+                                               return done;
+                                           });
+}
+
+bool imageResults(ZBasicView& v) {
+    return CResultView::appendToNamedTable(ImageResultsTitle, prepareImageResults, [&v](CResultDoc& table) {
+        return appendImageResults(v.document(), table);
+    });
 }
 
 bool selectTool(ZBasicView& v, int tool) {
@@ -285,8 +283,8 @@ const std::map<int, Handler>& handlers() {
                 return done;
             },
             hasImage);
-        for (int id : {ImageCmd::ThresholdCapillaries, ImageCmd::ThresholdPreprocessCheck, ImageCmd::FindEightRegions,
-                       ImageCmd::WalkToMinima})
+        for (int id : {ImageCmd::ThresholdCapillaries, ImageCmd::ThresholdPreprocessCheck,
+                       ImageCmd::FindEightRegions, ImageCmd::WalkToMinima})
             add(
                 id,
                 [id](ZBasicView& v) {
@@ -299,7 +297,8 @@ const std::map<int, Handler>& handlers() {
         for (int id : {ImageCmd::ApexFilter, ImageCmd::MinimaWithinWindow, ImageCmd::MinimaWithinTolerance})
             add(
                 id, [id](ZBasicView& v) { return v.document().OnCommand(id); }, hasImage);
-        add(ImageCmd::Voronoi, voronoi, [](ZBasicView& v) { return hasImage(v) && canRunVoronoi(v.document()); });
+        add(ImageCmd::Voronoi, voronoi,
+            [](ZBasicView& v) { return hasImage(v) && canRunVoronoi(v.document()); });
         add(
             ImageCmd::EditDustMask,
             [](ZBasicView& v) {
@@ -317,6 +316,7 @@ const std::map<int, Handler>& handlers() {
             v.refreshDimensionList(ZDimDoc::HintAll);
             return true;
         });
+        add(ImageCmd::ImageResults, imageResults, hasImage);
         add(ImageCmd::Copy, copyImage, hasImage);
         add(ImageCmd::Paste, pasteImage,
             [](ZBasicView&) { return !QApplication::clipboard()->image().isNull(); });

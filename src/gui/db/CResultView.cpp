@@ -2,6 +2,7 @@
 
 #include "core/settings/SettingsStore.h"
 #include "core/shell/Log.h"
+#include "gui/shell/WindowHost.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -54,6 +55,25 @@ CResultView* CResultView::open(const std::string& path) {
         return nullptr;
     }
     return new CResultView(std::move(doc));
+}
+
+bool CResultView::appendToNamedTable(const std::string& title,
+                                     const std::function<void(CResultDoc&)>& prepare,
+                                     const std::function<bool(CResultDoc&)>& append) {
+    CResultView* table = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* r = qobject_cast<CResultView*>(w); r && r->document().GetTitle() == title) table = r;
+    const bool created = !table;
+    if (created) {
+        table = open("");
+        prepare(table->document());
+    }
+    if (!append(table->document())) {
+        if (created) delete table;
+        return false;
+    }
+    hostWindow(table, QString::fromStdString(table->document().GetTitle()));
+    return true;
 }
 
 void CResultView::updateTitle() {

@@ -11,6 +11,7 @@
 
 #include <QAbstractScrollArea>
 
+#include <functional>
 #include <memory>
 
 class QPrinter;
@@ -24,6 +25,12 @@ public:
     // A window on the results file at `path`, or on a new table when `path` is
     // empty; null when the file cannot be read (the reason was shown).
     static CResultView* open(const std::string& path);
+    // Analyses that keep one table per kind ("Voronoi-Results", "Image-Results"):
+    // `append` adds a row to the open window titled `title`, or to a new table
+    // that `prepare` gives its title and columns. The window is shown (or brought
+    // to the front) when a row went in; a new one that got none is dropped.
+    static bool appendToNamedTable(const std::string& title, const std::function<void(CResultDoc&)>& prepare,
+                                   const std::function<bool(CResultDoc&)>& append);
 
     CResultDoc& document() { return *doc_; }
 
