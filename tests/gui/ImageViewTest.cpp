@@ -143,6 +143,59 @@ private slots:
         QCOMPARE(doc.target, (ArchivePoint{12, 24}));
     }
 
+    void roundRoiSquaresGrowsFromThePressAndIsDrawnAsACircle() {
+        ZBasicDoc& doc = view_->document();
+        // Yellowish pixels of the ROI pen within a box of the rendered picture.
+        auto roiPixels = [this](int left, int top, int right, int bottom) {
+            const QImage shown = view_->renderedImage();
+            int n = 0;
+            for (int y = top; y < bottom; ++y)
+                for (int x = left; x < right; ++x) {
+                    const QColor c = shown.pixelColor(x, y);
+                    n += c.red() > 200 && c.green() > 180 && c.blue() < c.red() - 100;
+                }
+            return n;
+        };
+        auto cornerPixels = [&](const ArchiveRect& r) {
+            return roiPixels(r.left, r.top, r.left + 4, r.top + 4) +
+                   roiPixels(r.right - 3, r.top, r.right + 1, r.top + 4) +
+                   roiPixels(r.left, r.bottom - 3, r.left + 4, r.bottom + 1) +
+                   roiPixels(r.right - 3, r.bottom - 3, r.right + 1, r.bottom + 1);
+        };
+
+        // Turning the flag on squares an existing ROI about its centre: 79 x 41 becomes 40 x 40.
+        doc.roi = {21, 30, 100, 71};
+        QVERIFY(cornerPixels(doc.roi) > 0);
+        bool enabled = false, checked = false;
+        QVERIFY(view_->commandState(ImageCmd::RoundRoi, enabled, checked) && enabled && !checked);
+        QVERIFY(view_->onCommand(ImageCmd::RoundRoi));
+        QCOMPARE(doc.roundRoi, (ArchiveRect{0, 0, 1, 1}));
+        QCOMPARE(doc.roi, (ArchiveRect{40, 30, 80, 70}));
+        QVERIFY(view_->commandState(ImageCmd::RoundRoi, enabled, checked) && checked);
+        // Drawn as the circle in the square: nothing in the corners, the pen along the sides' middles.
+        QCOMPARE(cornerPixels(doc.roi), 0);
+        QVERIFY(roiPixels(40, 30, 81, 71) > 0);
+
+        // Dragging grows the square on all four sides by the vertical movement only.
+        view_->onCommand(ImageCmd::RoiTool);
+        QTest::mousePress(view_->viewport(), Qt::LeftButton, {}, view_->viewportPoint({100, 75}));
+        QMouseEvent drag(QEvent::MouseMove, view_->viewportPoint({160, 90}),
+                         view_->viewport()->mapToGlobal(view_->viewportPoint({160, 90})), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view_->viewport(), &drag);
+        QVERIFY(view_->tools().rubberBand().has_value());
+        QCOMPARE(int(view_->tools().rubberBand()->shape), int(RubberBand::Shape::Ellipse));
+        QTest::mouseRelease(view_->viewport(), Qt::LeftButton, {}, view_->viewportPoint({160, 90}));
+        QCOMPARE(doc.roi, (ArchiveRect{85, 60, 115, 90}));
+        QCOMPARE(cornerPixels(doc.roi), 0);
+
+        // Off again: the ROI stays as it is and is a rectangle again.
+        QVERIFY(view_->onCommand(ImageCmd::RoundRoi));
+        QVERIFY(!doc.roiIsRound());
+        QCOMPARE(doc.roi, (ArchiveRect{85, 60, 115, 90}));
+        QVERIFY(cornerPixels(doc.roi) > 0);
+    }
+
     void zoomLadderRoundTripsThroughTheCommands() {
         QCOMPARE(view_->statusText(ViewPane::Zoom), QString());
         QVERIFY(view_->onCommand(ImageCmd::ZoomIn));
