@@ -7,6 +7,7 @@
 #   select-subject.png  the subject selection shown at start-up, a subject found
 #   exams.png           the examinations window of that subject
 #   image-measured.png  an image with dimensions, grid and ROI, and the dimension list
+#   print-preview.png   the print preview window of that image, opened from the File menu
 #   printed-page.png    a measured image's page printed to PDF (also printed-page.pdf)
 # Usage: scripts/screenshots.sh [OUTDIR]   (default shots/, which git ignores)
 set -euo pipefail
@@ -36,6 +37,7 @@ INI
 }
 
 # shoot NAME SCRIPT ARGS...: runs the program with ARGS, then SCRIPT (bash) once it is up.
+# The screen is taken, or the window SCRIPT names in $window.
 shoot() {
   local name=$1 after=$2
   shift 2
@@ -43,9 +45,10 @@ shoot() {
     build/bin/orvalis "$@" &
     pid=$!
     sleep 3
+    window=root
     '"$after"'
     sleep 1
-    import -window root "'"$out/$name"'.png"
+    import -window "$window" "'"$out/$name"'.png"
     kill $pid 2>/dev/null || true
     wait $pid 2>/dev/null || true
   ' shot "$@"
@@ -62,6 +65,16 @@ shoot select-subject "xdotool type NF-"
 shoot exams "xdotool type NF-; sleep 0.5; xdotool key alt+v; sleep 1; xdotool key Down"
 settings 0
 shoot image-measured "xdotool mousemove 400 400" "${exam}measured.cs1"
+# Without a window manager nothing has the keyboard: give it to the main window first.
+# File > Print Preview by its mnemonics, then the preview window alone.
+preview='w=$(xdotool search --sync --onlyvisible --name "^Orvalis" | head -1)
+  xdotool windowfocus --sync "$w"
+  xdotool key --clearmodifiers alt+f
+  sleep 0.5
+  xdotool key v
+  window=$(xdotool search --sync --onlyvisible --name "Print Preview" | head -1)
+  sleep 2'
+shoot print-preview "$preview" "${exam}measured.cs1"
 # The printed page of a measured image, from the GUI test's print to PDF.
 rm -f "$out/printed-page.pdf"
 ORVALIS_SHOTS=$out QT_QPA_PLATFORM=offscreen build/bin/test_gui_ImageViewTest printedPageHasTheHeaderLines >/dev/null

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QTableWidget>
@@ -385,6 +386,21 @@ private slots:
                                      "Printed :", "Result:", "Notes", "Low pass (5x5)"})
             QVERIFY2(text.contains(QString(expected).remove(' ')),
                      qPrintable(QString(expected) + " not in:\n" + text));
+    }
+
+    void printPreviewShowsOnePage() {
+        int pages = -1;
+        QTimer::singleShot(0, [&pages] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            if (auto* preview = dialog->findChild<QPrintPreviewWidget*>()) {
+                preview->updatePreview();
+                pages = preview->pageCount();
+            }
+            dialog->reject();
+        });
+        QVERIFY(view_->onCommand(ImageCmd::PrintPreview));
+        QCOMPARE(pages, 1);
     }
 
 private:

@@ -30,7 +30,8 @@ namespace {
 const char* const listNames[ZBasicDoc::ListCount] = {"",        "amber", "fcd", "Nailfold", "NN",
                                                      "Voronoi", "Krogh", "amc", "Dustmask"};
 constexpr DrawColour RoiColour = drawRgb(255, 230, 0);
-constexpr DrawColour TargetColour = drawRgb(255, 40, 40);
+// Apart from the red of the user's dimensions, the yellow ROI and the cyan origin.
+constexpr DrawColour TargetColour = drawRgb(0, 230, 140);
 constexpr DrawColour OriginColour = drawRgb(0, 220, 255);
 constexpr DrawColour RubberColour = drawRgb(255, 255, 255);
 const QColor Background(0x30, 0x33, 0x38);

@@ -99,9 +99,10 @@ void ZBasicView::print(QPrinter& printer) {
             p.drawText(area.left(), y, left[i]);
             p.setFont(headerFont);
         } else {
-            p.drawText(
-                QRect(area.left(), y - fm.ascent(), secondColumn - area.left() - lineHeight, lineHeight),
-                Qt::AlignLeft | Qt::AlignTop, left[i]);
+            // A long path loses its middle, so that the folder's start and the file name both show.
+            const int width = secondColumn - area.left() - lineHeight;
+            p.drawText(QRect(area.left(), y - fm.ascent(), width, lineHeight), Qt::AlignLeft | Qt::AlignTop,
+                       fm.elidedText(left[i], Qt::ElideMiddle, width));
         }
         y += lineHeight;
     }

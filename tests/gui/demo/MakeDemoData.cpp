@@ -92,6 +92,7 @@ int main(int argc, char** argv) {
     image.setGrid(ZBasicDoc::GridLines, 0, 96, 0x00A0A0, "");
     image.setRoi({40, 110, 420, 470});
     image.origin = {40, 110};
+    image.target = {304, 182}; // the crosshair on the apex of a loop in the ROI
     CDimList& dims = image.lists[0];
     for (int i = 0; i < 4; ++i) { // across the loops' limbs
         int cx = 70 + i * 78 + (i % 3) * 6, y = 300 + i * 12;
