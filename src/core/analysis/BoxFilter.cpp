@@ -1,75 +1,146 @@
 #include "core/analysis/BoxFilter.h"
 
+#include "core/analysis/ExactReciprocal.h"
+#include "core/analysis/Lanes16.h"
+
 #include <algorithm>
-#include <cstdlib>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
 namespace {
 
-// Sums are kept per column over the window's rows; each output row then takes
-// the running prefix of the column sums, so a window sum is one subtraction.
-// Acc must hold 255 * k * k (unsigned wrap-around keeps prefix differences
-// exact); Real must divide S by n exactly after truncation: float is exact
-// while n < 65536 (S < 2^24 and 1/n above half a float step at 256).
-template <class Acc, class Real>
-__attribute__((target_clones("avx2", "default"))) void
-boxRows(const PlaneView& target, const PlaneView& source, bool highPass, int half) {
-    const int w = source.width, h = source.height, k = 2 * half + 1;
-    // Window sums fit the signed type too, which converts to floating point fast.
+using namespace lanes16;
+
+// Windows up to this side add their column sums directly; wider ones take the
+// difference of two running (prefix) sums of the columns.
+constexpr int DirectSumMaxSide = 15;
+
+template <class Acc> [[gnu::always_inline]] inline void addRow(Acc* c, const uint8_t* in, int w) {
+    for (int x = 0; x < w; ++x) c[x] += in[x];
+}
+// Slides the column sums down one row (unsigned wrap-around cancels out).
+template <class Acc>
+[[gnu::always_inline]] inline void slideRow(Acc* c, const uint8_t* in, const uint8_t* out, int w) {
+    for (int x = 0; x < w; ++x) c[x] += Acc(in[x]) - Acc(out[x]);
+}
+
+[[gnu::always_inline]] inline void widenRow(int32_t* __restrict out, const uint8_t* __restrict in, int w) {
+    for (int x = 0; x < w; ++x) out[x] = in[x];
+}
+
+// p[x + 1] = c[0] + ... + c[x], sixteen columns at a time.
+template <class Acc> [[gnu::always_inline]] inline void runningSums(const Acc* c, Acc* p, int w) {
+    p[0] = 0;
+    Vec<Acc> carry{};
+    int x = 0;
+    for (; x + Lanes <= w; x += Lanes) {
+        Vec<Acc> v = inclusivePrefix<Acc>(load(c + x)) + carry;
+        store(p + x + 1, v);
+        carry = splat(v[Lanes - 1]);
+    }
+    for (; x < w; ++x) p[x + 1] = p[x] + c[x];
+}
+
+// The window sums of sixteen neighbouring pixels of the interior.
+template <class Acc>
+[[gnu::always_inline]] inline Vec<Acc> windowSums(const Acc* c, const Acc* p, int x, int half, bool direct) {
+    if (!direct) return load(p + x + half + 1) - load(p + x - half);
+    Vec<Acc> sum = load(c + x - half);
+    for (int i = x - half + 1; i <= x + half; ++i) sum += load(c + i);
+    return sum;
+}
+
+// trunc(s * r): s / n for r = reciprocalAbove(n). The sums fit the signed
+// type, which converts to floating point fast.
+template <class Acc, class Real> [[gnu::always_inline]] inline Ints quotients(Vec<Acc> s, Real r) {
     using Signed = std::make_signed_t<Acc>;
-    std::vector<Acc> columns(size_t(w), 0), prefix(size_t(w) + 1, 0);
-    auto addRow = [&](int y, bool add) {
-        const uint8_t* s = source.row(y);
-        Acc* c = columns.data();
-        if (add)
-            for (int x = 0; x < w; ++x) c[x] += s[x];
-        else
-            for (int x = 0; x < w; ++x) c[x] -= s[x];
+    return __builtin_convertvector(__builtin_convertvector((Vec<Signed>)s, Vec<Real>) * r, Ints);
+}
+
+// Column sums over the window's rows, slid down one row per output row; per
+// row the window sums come from the column sums, sixteen pixels at a time in
+// the interior and one at a time near the left and right edges. Acc must hold
+// 255 * k * k; Real must hold the sums exactly and meet ExactReciprocal.h.
+template <class Acc, class Real>
+LANES16_CLONES void boxRows(const PlaneView& target, const PlaneView& source, bool highPass, int half) {
+    const int w = source.width, h = source.height, k = 2 * half + 1;
+    const bool direct = k <= DirectSumMaxSide;
+    std::vector<Acc> columns(size_t(w), 0), prefix(direct ? 0 : size_t(w) + 1);
+    Acc* c = columns.data();
+    const Acc* p = prefix.data();
+    // In place, rows already written are read from a copy of the last half + 1 source rows.
+    const bool inPlace = target.data == source.data;
+    const int ringRows = half + 1;
+    std::vector<uint8_t> ring(inPlace ? size_t(ringRows) * size_t(w) : 0);
+    // The high pass's own pixels widened by a plain loop, which vectorises better than a vector cast.
+    std::vector<int32_t> pixels(highPass ? size_t(w) : 0);
+    auto original = [&](int r, int y) -> const uint8_t* {
+        return inPlace && r <= y ? ring.data() + size_t(r % ringRows) * size_t(w) : source.row(r);
     };
-    for (int y = 0; y <= half && y < h; ++y) addRow(y, true);
+    for (int r = 0; r <= half && r < h; ++r) addRow(c, source.row(r), w);
 
     for (int y = 0; y < h; ++y) {
-        const int ny = std::min(y + half, h - 1) - std::max(y - half, 0) + 1;
-        Acc* p = prefix.data();
-        Acc running = 0;
-        for (int x = 0; x < w; ++x) {
-            running += columns[size_t(x)];
-            p[x + 1] = running;
-        }
-        const uint8_t* s = source.row(y);
+        if (inPlace) std::memcpy(ring.data() + size_t(y % ringRows) * size_t(w), source.row(y), size_t(w));
+        const uint8_t* s = original(y, y);
         uint8_t* d = target.row(y);
-        auto edgePixel = [&](int x) {
-            int lo = std::max(x - half, 0), hi = std::min(x + half + 1, w);
-            Acc sum = p[hi] - p[lo];
-            Acc n = Acc(hi - lo) * Acc(ny);
-            if (!highPass) {
-                d[x] = uint8_t(sum / n);
-            } else {
-                int v = n > 1 ? int(s[x]) - int((sum - s[x]) / (n - 1)) + 128 : 128;
-                d[x] = uint8_t(std::clamp(v, 0, 255));
+        const int ny = std::min(y + half, h - 1) - std::max(y - half, 0) + 1;
+        if (!direct) runningSums(c, prefix.data(), w);
+
+        // One pixel at a time from x0 to x1, the clipped window slid along.
+        auto edgeSpan = [&](int x0, int x1) {
+            int lo = std::max(x0 - half, 0), hi = std::min(x0 + half + 1, w);
+            Acc sum = 0;
+            for (int i = lo; i < hi; ++i) sum += c[i];
+            for (int x = x0; x < x1; ++x) {
+                for (; hi < std::min(x + half + 1, w); ++hi) sum += c[hi];
+                for (; lo < x - half; ++lo) sum -= c[lo];
+                const Acc n = Acc(hi - lo) * Acc(ny);
+                if (!highPass) {
+                    d[x] = uint8_t(sum / n);
+                } else {
+                    int v = n > 1 ? int(s[x]) - int((sum - s[x]) / (n - 1)) + 128 : 128;
+                    d[x] = uint8_t(std::clamp(v, 0, 255));
+                }
             }
         };
-        const int interiorEnd = w - half;
-        for (int x = 0; x < std::min(half, w); ++x) edgePixel(x);
-        const Real n = Real(k) * Real(ny);
-        if (!highPass) {
-            for (int x = half; x < interiorEnd; ++x)
-                d[x] = uint8_t(int(Real(p[x + half + 1] - p[x - half]) / n));
-        } else if (k * ny > 1) {
-            const Real n1 = n - 1;
-            for (int x = half; x < interiorEnd; ++x) {
-                Signed others = Signed(p[x + half + 1] - p[x - half] - s[x]);
-                int v = int(s[x]) - int(Real(others) / n1) + 128;
-                d[x] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
-            }
+        const int end = w - half; // the interior, where the window is k wide
+        if (end - half < Lanes) {
+            edgeSpan(0, w);
         } else {
-            for (int x = half; x < interiorEnd; ++x) d[x] = 128;
+            edgeSpan(0, half);
+            const long long n = (long long)k * ny;
+            if (!highPass) {
+                const Real r = reciprocalAbove<Real>(n);
+                for (int x = half; x < end; x += Lanes) {
+                    const int at = std::min(x, end - Lanes); // the last block overlaps its neighbour
+                    storeBytes(d + at, quotients<Acc, Real>(windowSums(c, p, at, half, direct), r));
+                }
+            } else if (n > 1) {
+                const Real r = reciprocalAbove<Real>(n - 1);
+                widenRow(pixels.data(), s, w);
+                for (int x = half; x < end; x += Lanes) {
+                    const int at = std::min(x, end - Lanes);
+                    const Ints own = load(pixels.data() + at);
+                    Vec<Acc> others =
+                        windowSums(c, p, at, half, direct) - __builtin_convertvector(own, Vec<Acc>);
+                    Ints v = own - quotients<Acc, Real>(others, r) + 128;
+                    v = v < 0 ? 0 : v;
+                    storeBytes(d + at, v > 255 ? 255 : v);
+                }
+            } else {
+                std::memset(d + half, 128, size_t(end - half));
+            }
+            edgeSpan(end, w);
         }
-        for (int x = std::max(interiorEnd, half); x < w; ++x) edgePixel(x);
 
-        if (y + half + 1 < h) addRow(y + half + 1, true);
-        if (y - half >= 0) addRow(y - half, false);
+        const bool enters = y + half + 1 < h, leaves = y - half >= 0;
+        if (enters && leaves)
+            slideRow(c, source.row(y + half + 1), original(y - half, y), w);
+        else if (enters)
+            addRow(c, source.row(y + half + 1), w);
+        else if (leaves)
+            for (int x = 0; x < w; ++x) c[x] -= original(y - half, y)[x];
     }
 }
 
@@ -83,7 +154,7 @@ void boxFilterPlane(const PlaneView& target, const PlaneView& source, bool highP
     if (window == 0 || source.empty() || window >= std::min(source.width, source.height)) return;
     const int half = window / 2;
     const long long k = 2LL * half + 1;
-    if (k * k < 65536)
+    if (k * k <= FloatReciprocalLimit)
         boxRows<uint32_t, float>(target, source, highPass, half);
     else if (255 * k * k < (1LL << 31))
         boxRows<uint32_t, double>(target, source, highPass, half);
@@ -92,6 +163,12 @@ void boxFilterPlane(const PlaneView& target, const PlaneView& source, bool highP
 }
 
 void BoxFilter(CZRimage& region, bool highPass, int window) {
+    if (region.bytesPerPixel == 1) {
+        if (!region.data || region.width <= 0 || region.height <= 0) return;
+        PlaneView r{region.data, region.stride, region.width, region.height};
+        boxFilterPlane(r, r, highPass, window); // keeps the source rows it still needs
+        return;
+    }
     forEachPlaneInPlace(
         region, [&](const PlaneView& t, const PlaneView& s) { boxFilterPlane(t, s, highPass, window); });
 }

@@ -23,5 +23,6 @@
 void BoxFilter(CZRimage& region, bool highPass, int window);
 void BoxFilter(CZRimage& region, bool highPass, const CZRimage& source, int window);
 
-// The grey kernel: reads `source`, writes `target` (same size, separate bytes).
+// The grey kernel: reads `source`, writes `target` (same size); the two may be
+// the same plane, but must not otherwise overlap.
 void boxFilterPlane(const PlaneView& target, const PlaneView& source, bool highPass, int window);

@@ -1,4 +1,5 @@
 #include "core/analysis/BoxFilter.h"
+#include "core/analysis/ExactReciprocal.h"
 
 #include "FilterTestImages.h"
 #include "core/image/CZRchildimage.h"
@@ -50,6 +51,62 @@ TEST(BoxFilter, MatchesReferenceForWindowsAndShapes) {
         EXPECT_EQ(gridOf(*image), expected)
             << c.width << "x" << c.height << " w=" << c.window << " hp=" << c.highPass;
     }
+}
+
+TEST(BoxFilter, SpeedPathsMatchReferenceInPlaceAndFromSource) {
+    // Around the kernel's switches: windows summed column by column or from
+    // running sums (side 15 / 17), an interior shorter than, equal to and just
+    // longer than one block of sixteen pixels, a 1-wide window, float or double
+    // division (side 127 / 129), and bright images near the largest sums.
+    struct Case {
+        int width, height, window, lo;
+        std::vector<int> rows; // empty: all rows
+    } cases[] = {{40, 20, 14, 0, {}},
+                 {40, 20, 15, 0, {}},
+                 {40, 20, 16, 0, {}},
+                 {21, 9, 7, 0, {}},
+                 {22, 9, 7, 0, {}},
+                 {23, 9, 7, 0, {}},
+                 {55, 18, 16, 200, {}},
+                 {17, 3, 1, 0, {}},
+                 {2, 2, 1, 0, {}},
+                 {300, 140, 127, 250, {0, 63, 64, 139}},
+                 {300, 140, 129, 250, {0, 64, 65, 139}}};
+    unsigned seed = 40;
+    for (const Case& c : cases)
+        for (bool highPass : {false, true}) {
+            auto source = randomImage(c.width, c.height, seed++, ColourSet::Grey, c.lo, 255);
+            Grid expected = referenceBox(gridOf(*source), c.window, highPass, c.rows);
+            CZRimage fromSource(c.width, c.height, 0, 0, ColourSet::Grey);
+            BoxFilter(fromSource, highPass, *source, c.window);
+            BoxFilter(*source, highPass, c.window);
+            Grid inPlace = gridOf(*source), separate = gridOf(fromSource);
+            for (int y = 0; y < c.height; ++y) {
+                if (!c.rows.empty() && std::find(c.rows.begin(), c.rows.end(), y) == c.rows.end()) continue;
+                EXPECT_EQ(inPlace[size_t(y)], expected[size_t(y)])
+                    << c.width << "x" << c.height << " w=" << c.window << " hp=" << highPass << " row " << y;
+                EXPECT_EQ(separate[size_t(y)], expected[size_t(y)])
+                    << c.width << "x" << c.height << " w=" << c.window << " hp=" << highPass << " row " << y;
+            }
+        }
+}
+
+TEST(BoxFilter, ReciprocalDivisionIsExact) {
+    // trunc(s * r) must be s / n for all s in [0, 255 n]. The product grows with
+    // s, so the two ends of each quotient's run of sums cover the whole run.
+    auto wrongQuotients = [](auto r, long long n) {
+        using Real = decltype(r);
+        int wrong = 0;
+        for (long long q = 0; q <= 255; ++q)
+            wrong += (long long)(Real(q * n) * r) != q || (long long)(Real(q * n + n - 1) * r) != q;
+        return wrong;
+    };
+    int wrong = 0;
+    for (long long n = 1; n <= FloatReciprocalLimit; ++n)
+        wrong += wrongQuotients(reciprocalAbove<float>(n), n);
+    EXPECT_EQ(wrong, 0);
+    for (long long n : {1LL, 49LL, 16385LL, 65535LL, 65536LL, 1000003LL, 16769025LL, 4100LL * 4100LL})
+        EXPECT_EQ(wrongQuotients(reciprocalAbove<double>(n), n), 0) << n;
 }
 
 TEST(BoxFilter, UniformRegionGivesValueOrMidGrey) {
