@@ -1,31 +1,15 @@
 #include "core/analysis/GaussianBlur.h"
 
+#include "core/analysis/Lanes16.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-// The vector helpers below are always inlined, into each target clone: called
-// across clones they would pass 32-byte vectors with different conventions.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 namespace {
 
-// Eight lanes; on machines without wide registers the compiler splits them.
-typedef float Floats8 __attribute__((vector_size(32)));
-typedef int32_t Ints8 __attribute__((vector_size(32)));
-typedef uint8_t Bytes8 __attribute__((vector_size(8)));
-
-[[gnu::always_inline]] inline Floats8 load8(const float* p) {
-    Floats8 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-[[gnu::always_inline]] inline void store8(float* p, Floats8 v) {
-    std::memcpy(p, &v, sizeof v);
-}
-[[gnu::always_inline]] inline Floats8 splat8(float f) {
-    return Floats8{} + f; // a broadcast, where a lane-by-lane build is slow
-}
+using namespace lanes16;
+using Floats = Vec<float>;
 
 inline float truncateToByte(float v) {
     if (!(v > 0)) return 0;
@@ -51,64 +35,147 @@ inline float blurAt(const float* a, int len, int i, const GaussianKernel& g) {
     return sum;
 }
 
-// A whole line into `out` (bytes as floats). The interior runs eight positions
-// at a time with the same per-position order as blurAt.
-__attribute__((target_clones("avx2", "default"))) void blurLine(const float* a, int len, float* out,
-                                                                const GaussianKernel& g) {
-    const int n = g.n;
-    const float* k = g.weight.data();
-    int i = 0;
-    for (; i < n; ++i) out[i] = truncateToByte(blurAt(a, len, i, g));
-    const Floats8 k0 = splat8(k[0]), zero = splat8(0), top = splat8(255);
-    for (; i + 8 <= len - n; i += 8) {
-        Floats8 sum = k0 * load8(a + i);
-        for (int j = 1; j < n; ++j) sum += splat8(k[j]) * (load8(a + i - j) + load8(a + i + j));
-        Floats8 clamped = sum < zero ? zero : (sum > top ? top : sum);
-        store8(out + i, __builtin_convertvector(__builtin_convertvector(clamped, Ints8), Floats8));
-    }
-    for (; i < len; ++i) out[i] = truncateToByte(blurAt(a, len, i, g));
+// Sums clamped to 0..255 and truncated, as bytes or as floats.
+[[gnu::always_inline]] inline Ints truncatedBytes(Floats v) {
+    v = v < 0 ? 0 : v; // also where v is not a number, as the scalar form
+    return __builtin_convertvector(v > 255 ? 255 : v, Ints);
+}
+[[gnu::always_inline]] inline void storeTruncated(uint8_t* out, Floats sum) {
+    storeBytes(out, truncatedBytes(sum));
+}
+[[gnu::always_inline]] inline void storeTruncated(float* out, Floats sum) {
+    store(out, __builtin_convertvector(truncatedBytes(sum), Floats));
 }
 
-// Columns: all of a row's columns at once, rows as the line positions.
-__attribute__((target_clones("avx2", "default"))) void blurColumnsRow(const float* const* rows, int width,
-                                                                      int height, int y,
-                                                                      const GaussianKernel& g, uint8_t* out) {
+// Positions x0 .. x1 - 1 where every sample exists, sixteen at a time (the last
+// block overlaps its neighbour): centre[x] weighted by k[0], then for j = 1 ..
+// n - 1 the pair before[j][x] + after[j][x] weighted by k[j]. N is n when it is
+// known at compile time (weights in registers), else 0. The sums, truncated to
+// byte values, go to bytes or to floats.
+template <int N, class Out>
+[[gnu::always_inline]] inline void blurSpan(const float* centre, const float* const* before,
+                                            const float* const* after, int x0, int x1,
+                                            const GaussianKernel& g, Out* out) {
+    constexpr int MaxHoisted = 8;
+    const int n = N ? N : g.n;
+    Floats k[MaxHoisted];
+    for (int j = 0; j < std::min(n, MaxHoisted); ++j) k[j] = splat(g.weight[size_t(j)]);
+    for (int x = x0; x < x1; x += Lanes) {
+        const int at = std::min(x, x1 - Lanes);
+        Floats sum = k[0] * load(centre + at);
+        for (int j = 1; j < n; ++j) {
+            const Floats kj = j < MaxHoisted ? k[j] : splat(g.weight[size_t(j)]);
+            sum += kj * (load(before[j] + at) + load(after[j] + at));
+        }
+        storeTruncated(out + at, sum);
+    }
+}
+
+// The row pass of one line: a (len floats) into out, truncated to byte values.
+template <int N>
+[[gnu::always_inline]] inline void blurLine(const float* a, int len, float* out, const GaussianKernel& g,
+                                            const float** before, const float** after) {
     const int n = g.n;
+    const int interiorEnd = len - n >= n + Lanes ? len - n : n;
+    for (int j = 1; j < n; ++j) before[j] = a - j, after[j] = a + j;
+    blurSpan<N>(a, before, after, n, interiorEnd, g, out);
+    for (int i = 0; i < n; ++i) out[i] = truncateToByte(blurAt(a, len, i, g));
+    for (int i = interiorEnd; i < len; ++i) out[i] = truncateToByte(blurAt(a, len, i, g));
+}
+
+// The column pass of output row y: all columns at once, rows as the positions.
+// Near the top and bottom the terms that exist, and the end weights, are the
+// same for every column, so those rows are vectorised as well.
+template <int N>
+[[gnu::always_inline]] inline void blurColumnsRow(const float* const* rows, int width, int height, int y,
+                                                  const GaussianKernel& g, uint8_t* out, const float** before,
+                                                  const float** after) {
+    const int n = g.n;
+    const bool topEnd = y < n, bottomEnd = y >= height - n;
+    if (!topEnd && !bottomEnd && width >= Lanes) {
+        for (int j = 1; j < n; ++j) before[j] = rows[y - j], after[j] = rows[y + j];
+        blurSpan<N>(rows[y], before, after, 0, width, g, out);
+        return;
+    }
     const float* k = g.weight.data();
-    auto rowAt = [&](int r) { return rows[r]; };
-    const float* first = rowAt(0);
-    const float* last = rowAt(height - 1);
-    const bool leftEnd = y < n, rightEnd = y >= height - n;
-    const float tLeft = leftEnd ? g.tail[size_t(y)] : 0,
-                tRight = rightEnd ? g.tail[size_t(height - 1 - y)] : 0;
+    const float* first = rows[0];
+    const float* last = rows[height - 1];
+    const float tTop = topEnd ? g.tail[size_t(y)] : 0,
+                tBottom = bottomEnd ? g.tail[size_t(height - 1 - y)] : 0;
     auto column = [&](int x) {
-        float sum = k[0] * rowAt(y)[x];
+        float sum = k[0] * rows[y][x];
         for (int j = 1; j < n; ++j) {
             bool up = y - j >= 0, down = y + j < height;
             if (up && down)
-                sum += k[j] * (rowAt(y - j)[x] + rowAt(y + j)[x]);
+                sum += k[j] * (rows[y - j][x] + rows[y + j][x]);
             else if (down)
-                sum += k[j] * rowAt(y + j)[x];
+                sum += k[j] * rows[y + j][x];
             else if (up)
-                sum += k[j] * rowAt(y - j)[x];
+                sum += k[j] * rows[y - j][x];
         }
-        if (leftEnd) sum += tLeft * first[x];
-        if (rightEnd) sum += tRight * last[x];
+        if (topEnd) sum += tTop * first[x];
+        if (bottomEnd) sum += tBottom * last[x];
         return sum;
     };
-    int x = 0;
-    if (!leftEnd && !rightEnd) {
-        const Floats8 k0 = splat8(k[0]), zero = splat8(0), top = splat8(255);
-        for (; x + 8 <= width; x += 8) {
-            Floats8 sum = k0 * load8(rowAt(y) + x);
-            for (int j = 1; j < n; ++j)
-                sum += splat8(k[j]) * (load8(rowAt(y - j) + x) + load8(rowAt(y + j) + x));
-            Floats8 clamped = sum < zero ? zero : (sum > top ? top : sum);
-            Bytes8 bytes = __builtin_convertvector(__builtin_convertvector(clamped, Ints8), Bytes8);
-            std::memcpy(out + x, &bytes, sizeof bytes);
+    if (width < Lanes) {
+        for (int x = 0; x < width; ++x) out[x] = uint8_t(truncateToByte(column(x)));
+        return;
+    }
+    for (int x = 0; x < width; x += Lanes) {
+        const int at = std::min(x, width - Lanes);
+        Floats sum = splat(k[0]) * load(rows[y] + at);
+        for (int j = 1; j < n; ++j) {
+            bool up = y - j >= 0, down = y + j < height;
+            if (up && down)
+                sum += splat(k[j]) * (load(rows[y - j] + at) + load(rows[y + j] + at));
+            else if (down)
+                sum += splat(k[j]) * load(rows[y + j] + at);
+            else if (up)
+                sum += splat(k[j]) * load(rows[y - j] + at);
+        }
+        if (topEnd) sum += splat(tTop) * load(first + at);
+        if (bottomEnd) sum += splat(tBottom) * load(last + at);
+        storeTruncated(out + at, sum);
+    }
+}
+
+[[gnu::always_inline]] inline void widenRow(float* __restrict out, const uint8_t* __restrict in, int w) {
+    for (int x = 0; x < w; ++x) out[x] = in[x];
+}
+
+// Row-pass results for the rows the column pass can reach: a ring of 2n - 1
+// rows, filled ahead of the output row. Output row y is written only after
+// rows up to y + n - 1 were read, so the source may be the target.
+template <int N>
+LANES16_CLONES void blurPlane(const PlaneView& target, const PlaneView& source, const GaussianKernel& g) {
+    const int w = source.width, h = source.height, n = g.n;
+    const bool doRows = 2 * n < w, doColumns = 2 * n < h;
+    const int ringRows = 2 * n - 1;
+    std::vector<float> ring(size_t(ringRows) * size_t(w));
+    std::vector<float> line(static_cast<size_t>(w));
+    std::vector<const float*> rowAt(size_t(h), nullptr), before(static_cast<size_t>(n)),
+        after(static_cast<size_t>(n));
+    int filled = -1;
+    for (int y = 0; y < h; ++y) {
+        for (const int last = doColumns ? std::min(y + n - 1, h - 1) : y; filled < last;) {
+            ++filled;
+            float* r = ring.data() + size_t(filled % ringRows) * size_t(w);
+            if (doRows) {
+                widenRow(line.data(), source.row(filled), w);
+                blurLine<N>(line.data(), w, r, g, before.data(), after.data());
+            } else {
+                widenRow(r, source.row(filled), w);
+            }
+            rowAt[size_t(filled)] = r;
+        }
+        uint8_t* out = target.row(y);
+        if (doColumns) {
+            blurColumnsRow<N>(rowAt.data(), w, h, y, g, out, before.data(), after.data());
+        } else {
+            const float* r = rowAt[size_t(y)];
+            for (int x = 0; x < w; ++x) out[x] = uint8_t(r[x]);
         }
     }
-    for (; x < width; ++x) out[x] = uint8_t(truncateToByte(column(x)));
 }
 
 } // namespace
@@ -149,44 +216,25 @@ GaussianKernel makeGaussianKernel(float sigma) {
 void gaussianBlurPlane(const PlaneView& target, const PlaneView& source, const GaussianKernel& g) {
     if (g.n <= 0 || source.empty()) return;
     const int w = source.width, h = source.height;
-    const bool doRows = 2 * g.n < w, doColumns = 2 * g.n < h;
-    if (!doRows && !doColumns) {
+    if (2 * g.n >= w && 2 * g.n >= h) {
         if (target.data != source.data)
             for (int y = 0; y < h; ++y) std::memcpy(target.row(y), source.row(y), size_t(w));
         return;
     }
-    // Row-pass results for the rows the column pass can reach: a ring of 2n - 1
-    // rows, filled ahead of the output row. Output row y is written only after
-    // rows up to y + n - 1 were read, so the source may be the target.
-    const int ringRows = 2 * g.n - 1;
-    std::vector<float> ring(size_t(ringRows) * size_t(w));
-    std::vector<float> line(static_cast<size_t>(w));
-    std::vector<const float*> rowAt(size_t(h), nullptr);
-    int filled = -1;
-    auto fillUpTo = [&](int last) {
-        for (; filled < last;) {
-            ++filled;
-            const uint8_t* s = source.row(filled);
-            float* r = ring.data() + size_t(filled % ringRows) * size_t(w);
-            if (doRows) {
-                for (int x = 0; x < w; ++x) line[size_t(x)] = s[x];
-                blurLine(line.data(), w, r, g);
-            } else {
-                for (int x = 0; x < w; ++x) r[x] = s[x];
-            }
-            rowAt[size_t(filled)] = r;
-        }
-    };
-    for (int y = 0; y < h; ++y) {
-        uint8_t* out = target.row(y);
-        if (doColumns) {
-            fillUpTo(std::min(y + g.n - 1, h - 1));
-            blurColumnsRow(rowAt.data(), w, h, y, g, out);
-        } else {
-            fillUpTo(y);
-            const float* r = rowAt[size_t(y)];
-            for (int x = 0; x < w; ++x) out[x] = uint8_t(r[x]);
-        }
+    // Small kernels (sigma up to about 1.5) get their weights in registers.
+    switch (g.n) {
+    case 2:
+        return blurPlane<2>(target, source, g);
+    case 3:
+        return blurPlane<3>(target, source, g);
+    case 4:
+        return blurPlane<4>(target, source, g);
+    case 5:
+        return blurPlane<5>(target, source, g);
+    case 6:
+        return blurPlane<6>(target, source, g);
+    default:
+        return blurPlane<0>(target, source, g);
     }
 }
 

@@ -81,6 +81,25 @@ TEST(GaussianBlur, MatchesReferenceIncludingEdges) {
     }
 }
 
+TEST(GaussianBlur, EveryKernelSizeAroundTheBlockWidths) {
+    // Kernels of 2 to 9 weights (the small ones are specialised), lines just
+    // shorter than, equal to and longer than the interior of sixteen samples,
+    // rows narrower than sixteen columns, and heights where only one pass runs.
+    struct Case {
+        int width, height;
+        float sigma;
+    } cases[] = {{23, 30, 1.0f}, {24, 30, 1.0f}, {25, 30, 1.0f}, {15, 30, 1.0f}, {16, 30, 1.0f},
+                 {17, 30, 1.0f}, {40, 9, 1.0f},  {40, 8, 1.0f},  {8, 40, 1.0f},  {37, 21, 0.3f},
+                 {37, 21, 1.2f}, {37, 29, 1.5f}, {50, 35, 2.5f}, {33, 40, 2.0f}};
+    unsigned seed = 70;
+    for (const Case& c : cases) {
+        auto image = randomImage(c.width, c.height, seed++);
+        Grid expected = referenceBlur(gridOf(*image), makeGaussianKernel(c.sigma));
+        GaussianBlur(*image, c.sigma);
+        EXPECT_EQ(gridOf(*image), expected) << c.width << "x" << c.height << " sigma " << c.sigma;
+    }
+}
+
 TEST(GaussianBlur, ShortLinesAndBadSigmaStayUnchanged) {
     for (float sigma : {3.0f, 0.0f, -2.0f}) {
         auto image = randomImage(12, 10, 3);
