@@ -37,7 +37,7 @@ inline float blurAt(const float* a, int len, int i, const GaussianKernel& g) {
 
 // Sums clamped to 0..255 and truncated, as bytes or as floats.
 [[gnu::always_inline]] inline Ints truncatedBytes(Floats v) {
-    v = v < 0 ? 0 : v; // also where v is not a number, as the scalar form
+    v = v > 0 ? v : 0; // not a number gives 0 too, as in the scalar form
     return __builtin_convertvector(v > 255 ? 255 : v, Ints);
 }
 [[gnu::always_inline]] inline void storeTruncated(uint8_t* out, Floats sum) {
