@@ -1,6 +1,6 @@
 #include "core/analysis/GaussianBlur.h"
 
-#include "core/analysis/Lanes16.h"
+#include "core/analysis/SimdLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +8,7 @@
 
 namespace {
 
-using namespace lanes16;
-using Floats = Vec<float>;
+using namespace simd;
 
 inline float truncateToByte(float v) {
     if (!(v > 0)) return 0;
@@ -36,49 +35,50 @@ inline float blurAt(const float* a, int len, int i, const GaussianKernel& g) {
 }
 
 // Sums clamped to 0..255 and truncated, as bytes or as floats.
-[[gnu::always_inline]] inline Ints truncatedBytes(Floats v) {
+template <int L> [[gnu::always_inline]] inline Vec<int32_t, L> truncatedBytes(Vec<float, L> v) {
     v = v > 0 ? v : 0; // not a number gives 0 too, as in the scalar form
-    return __builtin_convertvector(v > 255 ? 255 : v, Ints);
+    return __builtin_convertvector(v > 255 ? 255 : v, Vec<int32_t, L>);
 }
-[[gnu::always_inline]] inline void storeTruncated(uint8_t* out, Floats sum) {
-    storeBytes(out, truncatedBytes(sum));
+template <int L> [[gnu::always_inline]] inline void storeTruncated(uint8_t* out, Vec<float, L> sum) {
+    storeBytes<L>(out, truncatedBytes<L>(sum));
 }
-[[gnu::always_inline]] inline void storeTruncated(float* out, Floats sum) {
-    store(out, __builtin_convertvector(truncatedBytes(sum), Floats));
+template <int L> [[gnu::always_inline]] inline void storeTruncated(float* out, Vec<float, L> sum) {
+    store(out, __builtin_convertvector(truncatedBytes<L>(sum), Vec<float, L>));
 }
 
-// Positions x0 .. x1 - 1 where every sample exists, sixteen at a time (the last
+// Positions x0 .. x1 - 1 where every sample exists, L at a time (the last
 // block overlaps its neighbour): centre[x] weighted by k[0], then for j = 1 ..
 // n - 1 the pair before[j][x] + after[j][x] weighted by k[j]. N is n when it is
 // known at compile time (weights in registers), else 0. The sums, truncated to
 // byte values, go to bytes or to floats.
-template <int N, class Out>
+template <int L, int N, class Out>
 [[gnu::always_inline]] inline void blurSpan(const float* centre, const float* const* before,
                                             const float* const* after, int x0, int x1,
                                             const GaussianKernel& g, Out* out) {
     constexpr int MaxHoisted = 8;
     const int n = N ? N : g.n;
+    using Floats = Vec<float, L>;
     Floats k[MaxHoisted];
-    for (int j = 0; j < std::min(n, MaxHoisted); ++j) k[j] = splat(g.weight[size_t(j)]);
-    for (int x = x0; x < x1; x += Lanes) {
-        const int at = std::min(x, x1 - Lanes);
-        Floats sum = k[0] * load(centre + at);
+    for (int j = 0; j < std::min(n, MaxHoisted); ++j) k[j] = splat<L>(g.weight[size_t(j)]);
+    for (int x = x0; x < x1; x += L) {
+        const int at = std::min(x, x1 - L);
+        Floats sum = k[0] * load<L>(centre + at);
         for (int j = 1; j < n; ++j) {
-            const Floats kj = j < MaxHoisted ? k[j] : splat(g.weight[size_t(j)]);
-            sum += kj * (load(before[j] + at) + load(after[j] + at));
+            const Floats kj = j < MaxHoisted ? k[j] : splat<L>(g.weight[size_t(j)]);
+            sum += kj * (load<L>(before[j] + at) + load<L>(after[j] + at));
         }
-        storeTruncated(out + at, sum);
+        storeTruncated<L>(out + at, sum);
     }
 }
 
 // The row pass of one line: a (len floats) into out, truncated to byte values.
-template <int N>
+template <int L, int N>
 [[gnu::always_inline]] inline void blurLine(const float* a, int len, float* out, const GaussianKernel& g,
                                             const float** before, const float** after) {
     const int n = g.n;
-    const int interiorEnd = len - n >= n + Lanes ? len - n : n;
+    const int interiorEnd = len - n >= n + L ? len - n : n;
     for (int j = 1; j < n; ++j) before[j] = a - j, after[j] = a + j;
-    blurSpan<N>(a, before, after, n, interiorEnd, g, out);
+    blurSpan<L, N>(a, before, after, n, interiorEnd, g, out);
     for (int i = 0; i < n; ++i) out[i] = truncateToByte(blurAt(a, len, i, g));
     for (int i = interiorEnd; i < len; ++i) out[i] = truncateToByte(blurAt(a, len, i, g));
 }
@@ -86,15 +86,15 @@ template <int N>
 // The column pass of output row y: all columns at once, rows as the positions.
 // Near the top and bottom the terms that exist, and the end weights, are the
 // same for every column, so those rows are vectorised as well.
-template <int N>
+template <int L, int N>
 [[gnu::always_inline]] inline void blurColumnsRow(const float* const* rows, int width, int height, int y,
                                                   const GaussianKernel& g, uint8_t* out, const float** before,
                                                   const float** after) {
     const int n = g.n;
     const bool topEnd = y < n, bottomEnd = y >= height - n;
-    if (!topEnd && !bottomEnd && width >= Lanes) {
+    if (!topEnd && !bottomEnd && width >= L) {
         for (int j = 1; j < n; ++j) before[j] = rows[y - j], after[j] = rows[y + j];
-        blurSpan<N>(rows[y], before, after, 0, width, g, out);
+        blurSpan<L, N>(rows[y], before, after, 0, width, g, out);
         return;
     }
     const float* k = g.weight.data();
@@ -117,25 +117,25 @@ template <int N>
         if (bottomEnd) sum += tBottom * last[x];
         return sum;
     };
-    if (width < Lanes) {
+    if (width < L) {
         for (int x = 0; x < width; ++x) out[x] = uint8_t(truncateToByte(column(x)));
         return;
     }
-    for (int x = 0; x < width; x += Lanes) {
-        const int at = std::min(x, width - Lanes);
-        Floats sum = splat(k[0]) * load(rows[y] + at);
+    for (int x = 0; x < width; x += L) {
+        const int at = std::min(x, width - L);
+        Vec<float, L> sum = splat<L>(k[0]) * load<L>(rows[y] + at);
         for (int j = 1; j < n; ++j) {
             bool up = y - j >= 0, down = y + j < height;
             if (up && down)
-                sum += splat(k[j]) * (load(rows[y - j] + at) + load(rows[y + j] + at));
+                sum += splat<L>(k[j]) * (load<L>(rows[y - j] + at) + load<L>(rows[y + j] + at));
             else if (down)
-                sum += splat(k[j]) * load(rows[y + j] + at);
+                sum += splat<L>(k[j]) * load<L>(rows[y + j] + at);
             else if (up)
-                sum += splat(k[j]) * load(rows[y - j] + at);
+                sum += splat<L>(k[j]) * load<L>(rows[y - j] + at);
         }
-        if (topEnd) sum += splat(tTop) * load(first + at);
-        if (bottomEnd) sum += splat(tBottom) * load(last + at);
-        storeTruncated(out + at, sum);
+        if (topEnd) sum += splat<L>(tTop) * load<L>(first + at);
+        if (bottomEnd) sum += splat<L>(tBottom) * load<L>(last + at);
+        storeTruncated<L>(out + at, sum);
     }
 }
 
@@ -146,37 +146,40 @@ template <int N>
 // Row-pass results for the rows the column pass can reach: a ring of 2n - 1
 // rows, filled ahead of the output row. Output row y is written only after
 // rows up to y + n - 1 were read, so the source may be the target.
-template <int N>
-LANES16_CLONES void blurPlane(const PlaneView& target, const PlaneView& source, const GaussianKernel& g) {
-    const int w = source.width, h = source.height, n = g.n;
-    const bool doRows = 2 * n < w, doColumns = 2 * n < h;
-    const int ringRows = 2 * n - 1;
-    std::vector<float> ring(size_t(ringRows) * size_t(w));
-    std::vector<float> line(static_cast<size_t>(w));
-    std::vector<const float*> rowAt(size_t(h), nullptr), before(static_cast<size_t>(n)),
-        after(static_cast<size_t>(n));
-    int filled = -1;
-    for (int y = 0; y < h; ++y) {
-        for (const int last = doColumns ? std::min(y + n - 1, h - 1) : y; filled < last;) {
-            ++filled;
-            float* r = ring.data() + size_t(filled % ringRows) * size_t(w);
-            if (doRows) {
-                widenRow(line.data(), source.row(filled), w);
-                blurLine<N>(line.data(), w, r, g, before.data(), after.data());
-            } else {
-                widenRow(r, source.row(filled), w);
+template <int N> struct BlurPlane {
+    template <int L>
+    [[gnu::always_inline]] static void run(const PlaneView& target, const PlaneView& source,
+                                           const GaussianKernel& g) {
+        const int w = source.width, h = source.height, n = g.n;
+        const bool doRows = 2 * n < w, doColumns = 2 * n < h;
+        const int ringRows = 2 * n - 1;
+        std::vector<float> ring(size_t(ringRows) * size_t(w));
+        std::vector<float> line(static_cast<size_t>(w));
+        std::vector<const float*> rowAt(size_t(h), nullptr), before(static_cast<size_t>(n)),
+            after(static_cast<size_t>(n));
+        int filled = -1;
+        for (int y = 0; y < h; ++y) {
+            for (const int last = doColumns ? std::min(y + n - 1, h - 1) : y; filled < last;) {
+                ++filled;
+                float* r = ring.data() + size_t(filled % ringRows) * size_t(w);
+                if (doRows) {
+                    widenRow(line.data(), source.row(filled), w);
+                    blurLine<L, N>(line.data(), w, r, g, before.data(), after.data());
+                } else {
+                    widenRow(r, source.row(filled), w);
+                }
+                rowAt[size_t(filled)] = r;
             }
-            rowAt[size_t(filled)] = r;
-        }
-        uint8_t* out = target.row(y);
-        if (doColumns) {
-            blurColumnsRow<N>(rowAt.data(), w, h, y, g, out, before.data(), after.data());
-        } else {
-            const float* r = rowAt[size_t(y)];
-            for (int x = 0; x < w; ++x) out[x] = uint8_t(r[x]);
+            uint8_t* out = target.row(y);
+            if (doColumns) {
+                blurColumnsRow<L, N>(rowAt.data(), w, h, y, g, out, before.data(), after.data());
+            } else {
+                const float* r = rowAt[size_t(y)];
+                for (int x = 0; x < w; ++x) out[x] = uint8_t(r[x]);
+            }
         }
     }
-}
+};
 
 } // namespace
 
@@ -224,17 +227,17 @@ void gaussianBlurPlane(const PlaneView& target, const PlaneView& source, const G
     // Small kernels (sigma up to about 1.5) get their weights in registers.
     switch (g.n) {
     case 2:
-        return blurPlane<2>(target, source, g);
+        return runWidest<BlurPlane<2>>(target, source, g);
     case 3:
-        return blurPlane<3>(target, source, g);
+        return runWidest<BlurPlane<3>>(target, source, g);
     case 4:
-        return blurPlane<4>(target, source, g);
+        return runWidest<BlurPlane<4>>(target, source, g);
     case 5:
-        return blurPlane<5>(target, source, g);
+        return runWidest<BlurPlane<5>>(target, source, g);
     case 6:
-        return blurPlane<6>(target, source, g);
+        return runWidest<BlurPlane<6>>(target, source, g);
     default:
-        return blurPlane<0>(target, source, g);
+        return runWidest<BlurPlane<0>>(target, source, g);
     }
 }
 

@@ -43,21 +43,23 @@ TEST(BoxFilter, MatchesReferenceForWindowsAndShapes) {
                  {23, 17, 7, false},  {23, 17, 7, true}, {23, 17, -7, true}, {23, 17, 16, true},
                  {40, 6, 5, false},   {6, 40, 5, true},  {12, 12, 1, false}, {12, 12, 1, true},
                  {31, 29, 27, false}, {31, 29, 27, true}};
-    unsigned seed = 1;
-    for (const Case& c : cases) {
-        auto image = randomImage(c.width, c.height, seed++);
-        Grid expected = referenceBox(gridOf(*image), c.window, c.highPass);
-        BoxFilter(*image, c.highPass, c.window);
-        EXPECT_EQ(gridOf(*image), expected)
-            << c.width << "x" << c.height << " w=" << c.window << " hp=" << c.highPass;
-    }
+    forEachVectorWidth([&] {
+        unsigned seed = 1;
+        for (const Case& c : cases) {
+            auto image = randomImage(c.width, c.height, seed++);
+            Grid expected = referenceBox(gridOf(*image), c.window, c.highPass);
+            BoxFilter(*image, c.highPass, c.window);
+            EXPECT_EQ(gridOf(*image), expected)
+                << c.width << "x" << c.height << " w=" << c.window << " hp=" << c.highPass;
+        }
+    });
 }
 
 TEST(BoxFilter, SpeedPathsMatchReferenceInPlaceAndFromSource) {
     // Around the kernel's switches: windows summed column by column or from
-    // running sums (side 15 / 17), an interior shorter than, equal to and just
-    // longer than one block of sixteen pixels, a 1-wide window, float or double
-    // division (side 127 / 129), and bright images near the largest sums.
+    // running sums (side 15 / 17), interiors shorter than, equal to and just
+    // longer than one block of 4, 8 or 16 pixels, a 1-wide window, float or
+    // double division (side 127 / 129), and bright images near the largest sums.
     struct Case {
         int width, height, window, lo;
         std::vector<int> rows; // empty: all rows
@@ -67,28 +69,39 @@ TEST(BoxFilter, SpeedPathsMatchReferenceInPlaceAndFromSource) {
                  {21, 9, 7, 0, {}},
                  {22, 9, 7, 0, {}},
                  {23, 9, 7, 0, {}},
+                 {13, 9, 7, 0, {}},
+                 {14, 9, 7, 0, {}},
+                 {15, 9, 7, 0, {}},
+                 {9, 9, 7, 0, {}},
+                 {10, 9, 7, 0, {}},
+                 {11, 9, 7, 0, {}},
                  {55, 18, 16, 200, {}},
                  {17, 3, 1, 0, {}},
                  {2, 2, 1, 0, {}},
                  {300, 140, 127, 250, {0, 63, 64, 139}},
                  {300, 140, 129, 250, {0, 64, 65, 139}}};
-    unsigned seed = 40;
-    for (const Case& c : cases)
-        for (bool highPass : {false, true}) {
-            auto source = randomImage(c.width, c.height, seed++, ColourSet::Grey, c.lo, 255);
-            Grid expected = referenceBox(gridOf(*source), c.window, highPass, c.rows);
-            CZRimage fromSource(c.width, c.height, 0, 0, ColourSet::Grey);
-            BoxFilter(fromSource, highPass, *source, c.window);
-            BoxFilter(*source, highPass, c.window);
-            Grid inPlace = gridOf(*source), separate = gridOf(fromSource);
-            for (int y = 0; y < c.height; ++y) {
-                if (!c.rows.empty() && std::find(c.rows.begin(), c.rows.end(), y) == c.rows.end()) continue;
-                EXPECT_EQ(inPlace[size_t(y)], expected[size_t(y)])
-                    << c.width << "x" << c.height << " w=" << c.window << " hp=" << highPass << " row " << y;
-                EXPECT_EQ(separate[size_t(y)], expected[size_t(y)])
-                    << c.width << "x" << c.height << " w=" << c.window << " hp=" << highPass << " row " << y;
+    forEachVectorWidth([&] {
+        unsigned seed = 40;
+        for (const Case& c : cases)
+            for (bool highPass : {false, true}) {
+                auto source = randomImage(c.width, c.height, seed++, ColourSet::Grey, c.lo, 255);
+                Grid expected = referenceBox(gridOf(*source), c.window, highPass, c.rows);
+                CZRimage fromSource(c.width, c.height, 0, 0, ColourSet::Grey);
+                BoxFilter(fromSource, highPass, *source, c.window);
+                BoxFilter(*source, highPass, c.window);
+                Grid inPlace = gridOf(*source), separate = gridOf(fromSource);
+                for (int y = 0; y < c.height; ++y) {
+                    if (!c.rows.empty() && std::find(c.rows.begin(), c.rows.end(), y) == c.rows.end())
+                        continue;
+                    EXPECT_EQ(inPlace[size_t(y)], expected[size_t(y)])
+                        << c.width << "x" << c.height << " w=" << c.window << " hp=" << highPass << " row "
+                        << y;
+                    EXPECT_EQ(separate[size_t(y)], expected[size_t(y)])
+                        << c.width << "x" << c.height << " w=" << c.window << " hp=" << highPass << " row "
+                        << y;
+                }
             }
-        }
+    });
 }
 
 TEST(BoxFilter, ReciprocalDivisionIsExact) {
@@ -129,11 +142,14 @@ TEST(BoxFilter, WindowTooLargeOrZeroChangesNothing) {
 TEST(BoxFilter, LargeWindowsUseWiderArithmetic) {
     // 257 x 257 leaves float exactness; a bright image stresses the sums. The
     // reference is slow, so a few rows are checked.
-    auto image = randomImage(300, 270, 9, ColourSet::Grey, 200, 255);
-    Grid expected = referenceBox(gridOf(*image), 257, true, {0, 1, 135, 269});
-    BoxFilter(*image, true, 257);
-    Grid actual = gridOf(*image);
-    for (int y : {0, 1, 135, 269}) EXPECT_EQ(actual[size_t(y)], expected[size_t(y)]) << y;
+    const auto bright = randomImage(300, 270, 9, ColourSet::Grey, 200, 255);
+    Grid expected = referenceBox(gridOf(*bright), 257, true, {0, 1, 135, 269});
+    forEachVectorWidth([&] {
+        CZRimage image(300, 270, 0, 0, ColourSet::Grey);
+        BoxFilter(image, true, *bright, 257);
+        Grid actual = gridOf(image);
+        for (int y : {0, 1, 135, 269}) EXPECT_EQ(actual[size_t(y)], expected[size_t(y)]) << y;
+    });
 }
 
 TEST(BoxFilter, RegionEdgesAreTheChildsAndOutsideStaysPut) {
