@@ -3,9 +3,12 @@
 // Gaussian blur sigma 1 and 5, and the 3 x 3 kernel. Ours runs in place as the
 // image document runs it (reading a copy of the region); "from source" reads a
 // separate image like OpenCV. Ratios of interleaved medians are printed last.
+// ORVALIS_SIMD=avx2 or baseline caps our vector width, to measure the narrower
+// paths older processors take.
 
 #include "core/analysis/BoxFilter.h"
 #include "core/analysis/GaussianBlur.h"
+#include "core/analysis/SimdLanes.h"
 #include "core/analysis/Kernel3x3.h"
 #include "core/image/CZRimage.h"
 
@@ -19,6 +22,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -133,6 +138,10 @@ int main(int argc, char** argv) {
 #ifdef ORVALIS_HAVE_OPENCV
     cv::setNumThreads(0);
 #endif
+    if (const char* cap = std::getenv("ORVALIS_SIMD")) {
+        if (std::strcmp(cap, "avx2") == 0) simd::limitLevel(simd::Level::Avx2);
+        if (std::strcmp(cap, "baseline") == 0) simd::limitLevel(simd::Level::Baseline);
+    }
     frames();
     for (const Pair& p : pairs()) {
         benchmark::RegisterBenchmark((std::string("ours/") + p.name).c_str(), BM_Filter, p.ours)
