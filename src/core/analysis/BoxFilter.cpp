@@ -130,8 +130,8 @@ template <class Acc, class Real> struct BoxRows {
                     for (int x = half; x < end; x += L) {
                         const int at = std::min(x, end - L);
                         const Ints own = load<L>(pixels.data() + at);
-                        Vec<Acc, L> others = windowSums<L>(c, p, at, half, direct) -
-                                             __builtin_convertvector(own, Vec<Acc, L>);
+                        Vec<Acc, L> others =
+                            windowSums<L>(c, p, at, half, direct) - __builtin_convertvector(own, Vec<Acc, L>);
                         Ints v = own - quotients<L, Acc, Real>(others, r) + 128;
                         v = v < 0 ? 0 : v;
                         storeBytes<L>(d + at, v > 255 ? 255 : v);
@@ -172,13 +172,8 @@ void boxFilterPlane(const PlaneView& target, const PlaneView& source, bool highP
 }
 
 void BoxFilter(CZRimage& region, bool highPass, int window) {
-    if (region.bytesPerPixel == 1) {
-        if (!region.data || region.width <= 0 || region.height <= 0) return;
-        PlaneView r{region.data, region.stride, region.width, region.height};
-        boxFilterPlane(r, r, highPass, window); // keeps the source rows it still needs
-        return;
-    }
-    forEachPlaneInPlace(
+    // The filter keeps the source rows it still needs.
+    forEachPlaneSharedSource(
         region, [&](const PlaneView& t, const PlaneView& s) { boxFilterPlane(t, s, highPass, window); });
 }
 

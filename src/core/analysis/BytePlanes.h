@@ -92,3 +92,22 @@ template <class Op> void forEachPlaneInPlace(CZRimage& region, Op&& op) {
         }
     }
 }
+
+// In place, for an op that may be given the same plane as target and source
+// (it keeps the source rows it still needs): a grey region is filtered where
+// it stands, a colour channel in one buffer.
+template <class Op> void forEachPlaneSharedSource(CZRimage& region, Op&& op) {
+    if (!region.data || region.width <= 0 || region.height <= 0) return;
+    PlaneView r{region.data, region.stride, region.width, region.height};
+    int step = region.bytesPerPixel;
+    if (step == 1) {
+        op(r, r);
+        return;
+    }
+    PlaneBuffer plane(region.width, region.height);
+    for (int channel = 0; channel < step; ++channel) {
+        plane.copyFrom(r, step, channel);
+        op(plane.view(), plane.view());
+        plane.copyTo(r, step, channel);
+    }
+}

@@ -244,11 +244,7 @@ void gaussianBlurPlane(const PlaneView& target, const PlaneView& source, const G
 void GaussianBlur(CZRimage& region, float sigma) {
     GaussianKernel g = makeGaussianKernel(sigma);
     if (g.n <= 0) return;
-    if (region.bytesPerPixel == 1) {
-        if (!region.data || region.width <= 0 || region.height <= 0) return;
-        PlaneView r{region.data, region.stride, region.width, region.height};
-        gaussianBlurPlane(r, r, g); // reads each source row before it writes it
-        return;
-    }
-    forEachPlaneInPlace(region, [&](const PlaneView& t, const PlaneView& s) { gaussianBlurPlane(t, s, g); });
+    // Each source row is read before its output row is written.
+    forEachPlaneSharedSource(region,
+                             [&](const PlaneView& t, const PlaneView& s) { gaussianBlurPlane(t, s, g); });
 }

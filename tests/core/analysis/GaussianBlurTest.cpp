@@ -66,15 +66,16 @@ TEST(GaussianKernel, TailIsTaperedToZero) {
     EXPECT_NEAR(before / last, 4.0f, 1e-3f);
 }
 
-TEST(GaussianBlur, MatchesReferenceIncludingEdges) {
-    struct Case {
-        int width, height;
-        float sigma;
-    } cases[] = {{40, 30, 1.0f}, {41, 33, 2.0f}, {70, 37, 5.0f},
-                 {9, 40, 1.0f},  {40, 7, 1.0f},  {23, 19, 0.5f}};
+struct BlurCase {
+    int width, height;
+    float sigma;
+};
+
+// Blurs a random image per case (seeds from firstSeed on) at every vector width.
+template <size_t N> void expectBlursMatchReference(const BlurCase (&cases)[N], unsigned firstSeed) {
     forEachVectorWidth([&] {
-        unsigned seed = 11;
-        for (const Case& c : cases) {
+        unsigned seed = firstSeed;
+        for (const BlurCase& c : cases) {
             auto image = randomImage(c.width, c.height, seed++);
             Grid expected = referenceBlur(gridOf(*image), makeGaussianKernel(c.sigma));
             GaussianBlur(*image, c.sigma);
@@ -83,27 +84,22 @@ TEST(GaussianBlur, MatchesReferenceIncludingEdges) {
     });
 }
 
+TEST(GaussianBlur, MatchesReferenceIncludingEdges) {
+    const BlurCase cases[] = {{40, 30, 1.0f}, {41, 33, 2.0f}, {70, 37, 5.0f},
+                              {9, 40, 1.0f},  {40, 7, 1.0f},  {23, 19, 0.5f}};
+    expectBlursMatchReference(cases, 11);
+}
+
 TEST(GaussianBlur, EveryKernelSizeAroundTheBlockWidths) {
     // Kernels of 2 to 9 weights (the small ones are specialised), lines just
     // shorter than, equal to and longer than an interior of 4, 8 or 16 samples,
     // rows narrower than a block of columns, and heights where one pass runs.
-    struct Case {
-        int width, height;
-        float sigma;
-    } cases[] = {{23, 30, 1.0f}, {24, 30, 1.0f}, {25, 30, 1.0f}, {15, 30, 1.0f}, {16, 30, 1.0f},
-                 {17, 30, 1.0f}, {11, 30, 1.0f}, {12, 30, 1.0f}, {13, 30, 1.0f}, {7, 30, 1.0f},
-                 {8, 30, 1.0f},  {9, 30, 1.0f},  {3, 30, 1.0f},  {4, 30, 1.0f},  {5, 30, 1.0f},
-                 {40, 9, 1.0f},  {40, 8, 1.0f},  {37, 21, 0.3f}, {37, 21, 1.2f}, {37, 29, 1.5f},
-                 {50, 35, 2.5f}, {33, 40, 2.0f}};
-    forEachVectorWidth([&] {
-        unsigned seed = 70;
-        for (const Case& c : cases) {
-            auto image = randomImage(c.width, c.height, seed++);
-            Grid expected = referenceBlur(gridOf(*image), makeGaussianKernel(c.sigma));
-            GaussianBlur(*image, c.sigma);
-            EXPECT_EQ(gridOf(*image), expected) << c.width << "x" << c.height << " sigma " << c.sigma;
-        }
-    });
+    const BlurCase cases[] = {{23, 30, 1.0f}, {24, 30, 1.0f}, {25, 30, 1.0f}, {15, 30, 1.0f}, {16, 30, 1.0f},
+                              {17, 30, 1.0f}, {11, 30, 1.0f}, {12, 30, 1.0f}, {13, 30, 1.0f}, {7, 30, 1.0f},
+                              {8, 30, 1.0f},  {9, 30, 1.0f},  {3, 30, 1.0f},  {4, 30, 1.0f},  {5, 30, 1.0f},
+                              {40, 9, 1.0f},  {40, 8, 1.0f},  {37, 21, 0.3f}, {37, 21, 1.2f}, {37, 29, 1.5f},
+                              {50, 35, 2.5f}, {33, 40, 2.0f}};
+    expectBlursMatchReference(cases, 70);
 }
 
 TEST(GaussianBlur, ShortLinesAndBadSigmaStayUnchanged) {
