@@ -2,8 +2,8 @@
 // nailfold picture, single thread, beside OpenCV's filter2D with the same
 // 29 x 29 kernel. The ratios are printed at the end.
 
-#include "core/analysis/ApexFilter.h"
-#include "core/analysis/CapillaryDetection.h"
+#include "core/analysis/capillaries/ApexFilter.h"
+#include "core/analysis/capillaries/CapillaryDetection.h"
 #include "core/synth/SynthScene.h"
 
 #include <benchmark/benchmark.h>

@@ -6,10 +6,10 @@
 // ORVALIS_SIMD=avx2 or baseline caps our vector width, to measure the narrower
 // paths older processors take.
 
-#include "core/analysis/BoxFilter.h"
-#include "core/analysis/GaussianBlur.h"
-#include "core/analysis/SimdLanes.h"
-#include "core/analysis/Kernel3x3.h"
+#include "core/analysis/filters/BoxFilter.h"
+#include "core/analysis/filters/GaussianBlur.h"
+#include "core/analysis/filters/SimdLanes.h"
+#include "core/analysis/filters/Kernel3x3.h"
 #include "core/image/CZRimage.h"
 
 #include <benchmark/benchmark.h>

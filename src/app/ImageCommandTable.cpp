@@ -3,7 +3,7 @@
 #include "app/ImageCommandTable.h"
 
 #include "app/CBasicMainFrame.h"
-#include "core/analysis/FilterCommands.h"
+#include "core/analysis/filters/FilterCommands.h"
 #include "gui/analysis/ImageCommandIds.h"
 
 #include <QMenu>

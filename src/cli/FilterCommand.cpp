@@ -4,7 +4,7 @@
 
 #include "Command.h"
 
-#include "core/analysis/FilterCommands.h"
+#include "core/analysis/filters/FilterCommands.h"
 #include "core/image/CZRimage.h"
 #include "core/image/DisplayStretch.h"
 #include "core/image/GreyConversion.h"

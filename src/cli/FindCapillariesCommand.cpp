@@ -7,8 +7,8 @@
 
 #include "Command.h"
 
-#include "core/analysis/CapillaryCommands.h"
-#include "core/analysis/ZBasicDoc.h"
+#include "core/analysis/capillaries/FindCapillaries.h"
+#include "core/analysis/document/ZBasicDoc.h"
 
 #include <cmath>
 #include <filesystem>

@@ -4,7 +4,7 @@
 #include "DimJson.h"
 #include "DocumentJson.h"
 
-#include "core/analysis/ZBasicDoc.h"
+#include "core/analysis/document/ZBasicDoc.h"
 
 #include <cstdio>
 #include <memory>

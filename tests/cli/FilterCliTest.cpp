@@ -1,6 +1,6 @@
 #include "support/TestSupport.h"
 
-#include "core/analysis/RankFilters.h"
+#include "core/analysis/filters/RankFilters.h"
 #include "core/image/CZRchildimage.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // orvalis-cli info on image documents.
 
-#include "core/analysis/ZBasicDoc.h"
+#include "core/analysis/document/ZBasicDoc.h"
 #include "core/shell/UserPrompts.h"
 #include "support/TestSupport.h"
 

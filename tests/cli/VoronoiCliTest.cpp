@@ -1,4 +1,4 @@
-#include "core/analysis/ZBasicDoc.h"
+#include "core/analysis/document/ZBasicDoc.h"
 #include "core/image/CZRimage.h"
 
 #include "support/TestSupport.h"

@@ -2,7 +2,7 @@
 // calibration through its dialog, the dimension list window and printing.
 #include "GuiTestSupport.h"
 
-#include "core/analysis/ViewStatus.h"
+#include "core/analysis/view/ViewStatus.h"
 #include "core/dimensions/CDimShapes.h"
 #include "core/dimensions/ZDimDoc.h"
 #include "core/settings/SettingsStore.h"

@@ -2,7 +2,7 @@
 // A trace with an x value per sample, and the Doppler calculation parameters of
 // the monitor signals it was first made for.
 
-#include "core/charts/DataVectors.h"
+#include "core/charts/TypedVectors.h"
 #include "core/charts/ZRTrace.h"
 
 struct NumberFormat {

@@ -1,6 +1,6 @@
 #include "core/charts/CdataVect.h"
 
-#include "core/charts/DataVectors.h"
+#include "core/charts/TypedVectors.h"
 
 #include <bit>
 

@@ -4,7 +4,7 @@
 // last sample of the capillary; a profile too short to measure gives 0 and
 // leaves start and end as they were.
 
-#include "core/charts/DataVectors.h"
+#include "core/charts/TypedVectors.h"
 
 // Steepest fall and rise around the darkest sample of the middle half, refined
 // by the second derivative (methods 0 and 3).

@@ -3,7 +3,7 @@
 // A range is [start, end): a negative start counts from 0, an end past the
 // count stops at the count, and an empty range gives index 0.
 
-#include "core/charts/DataVectors.h"
+#include "core/charts/TypedVectors.h"
 
 // The first sample strictly below every earlier one (from 255); 0 when none is.
 int indexOfMin(const Cubyte1Vect& v, int start, int end);

@@ -2,7 +2,7 @@
 // Capillary width from a line drawn across a capillary: the grey-level profile
 // along the line, one of the profile width finders, and the width in units.
 
-#include "core/charts/DataVectors.h"
+#include "core/charts/TypedVectors.h"
 #include "core/dimensions/CDim.h"
 
 #include <functional>

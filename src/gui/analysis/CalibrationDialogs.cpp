@@ -1,6 +1,6 @@
 // Calibrate, Magnification and Units.
-#include "core/analysis/MagTable.h"
-#include "core/analysis/ZBasicDoc.h"
+#include "core/analysis/document/MagTable.h"
+#include "core/analysis/document/ZBasicDoc.h"
 #include "gui/analysis/ImageDialogs.h"
 
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 // Grid Settings, Notes, Processing, colour weighting, focus, capillary width method and Result.
 #include "gui/analysis/ImageDialogs.h"
 
-#include "core/analysis/ProcessingArgs.h"
-#include "core/analysis/ZBasicDoc.h"
+#include "core/analysis/capillaries/ProcessingArgs.h"
+#include "core/analysis/document/ZBasicDoc.h"
 #include "core/image/GreyConversion.h"
 #include "core/settings/SettingsStore.h"
 

@@ -1,6 +1,6 @@
 #include "gui/analysis/ToolCursors.h"
 
-#include "core/analysis/ImageTools.h"
+#include "core/analysis/view/ImageTools.h"
 
 #include <QPainter>
 #include <QPainterPath>

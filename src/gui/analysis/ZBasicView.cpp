@@ -1,8 +1,8 @@
 #include "gui/analysis/ZBasicView.h"
 
-#include "core/analysis/CapillaryDocCommands.h"
-#include "core/analysis/ViewStatus.h"
-#include "core/analysis/ZoomedDrawContext.h"
+#include "core/analysis/capillaries/CapillaryTools.h"
+#include "core/analysis/view/ViewStatus.h"
+#include "core/analysis/view/ZoomedDrawContext.h"
 #include "core/dimensions/ZDimDoc.h"
 #include "core/image/Dib.h"
 #include "core/image/DisplayStretch.h"

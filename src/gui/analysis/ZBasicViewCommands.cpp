@@ -1,10 +1,10 @@
 // The commands of the image windows: tools, zoom, display, dimensions,
 // clipboard, printing and the document's commands with their dialogs.
-#include "core/analysis/CapillaryCommands.h"
-#include "core/analysis/CapillaryDocCommands.h"
-#include "core/analysis/FilterCommands.h"
-#include "core/analysis/ImageResults.h"
-#include "core/analysis/VoronoiCommand.h"
+#include "core/analysis/capillaries/FindCapillaries.h"
+#include "core/analysis/capillaries/CapillaryTools.h"
+#include "core/analysis/filters/FilterCommands.h"
+#include "core/analysis/document/ImageResults.h"
+#include "core/analysis/voronoi/VoronoiCommand.h"
 #include "core/dimensions/CapillaryWidth.h"
 #include "core/dimensions/ZDimDoc.h"
 #include "core/image/DisplayStretch.h"

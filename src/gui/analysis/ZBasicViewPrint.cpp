@@ -1,6 +1,6 @@
 // Printing an image: the header lines, then the image with its overlays
 // fitted to the rest of the page.
-#include "core/analysis/ZoomedDrawContext.h"
+#include "core/analysis/view/ZoomedDrawContext.h"
 #include "core/settings/SettingsStore.h"
 #include "gui/analysis/ZBasicView.h"
 #include "gui/shell/QPainterDrawContext.h"

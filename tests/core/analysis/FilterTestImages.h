@@ -2,7 +2,7 @@
 // Small images for the filter tests: seeded random pixels, read and written
 // through plain vectors so the references stay independent of the filters.
 
-#include "core/analysis/SimdLanes.h"
+#include "core/analysis/filters/SimdLanes.h"
 #include "core/image/CZRchildimage.h"
 #include "core/image/CZRimage.h"
 

@@ -2,7 +2,7 @@
 // Helpers of the image document tests: scripted answers to the document's
 // questions, a document bound to a private settings file, and small pictures.
 
-#include "core/analysis/ZBasicDoc.h"
+#include "core/analysis/document/ZBasicDoc.h"
 #include "core/image/CZRimage.h"
 #include "core/shell/Log.h"
 #include "support/TestSupport.h"

@@ -1,4 +1,4 @@
-#include "core/charts/DataVectors.h"
+#include "core/charts/TypedVectors.h"
 
 #include <gtest/gtest.h>
 

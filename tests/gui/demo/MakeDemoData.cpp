@@ -1,7 +1,7 @@
 // Writes a small data folder to look at the program with: a subject, an
 // examination, a synthetic nailfold picture and a results table with its rows.
 //   orvalis-demo-data DATAFOLDER
-#include "core/analysis/ZBasicDoc.h"
+#include "core/analysis/document/ZBasicDoc.h"
 #include "core/db/AppState.h"
 #include "core/db/CResultDoc.h"
 #include "core/db/DatabaseOpen.h"

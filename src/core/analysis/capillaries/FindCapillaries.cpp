@@ -1,0 +1,47 @@
+#include "core/analysis/capillaries/FindCapillaries.h"
+
+#include "core/analysis/document/ZBasicDoc.h"
+
+bool findCapillaries(ZBasicDoc& doc, FindCapillariesOutcome& outcome) {
+    outcome = {};
+    const CZRimage* image = doc.GetImage();
+    if (!image || !image->data) return false;
+    const ArchiveRect region = doc.hasRoi() ? doc.roi : ArchiveRect{0, 0, image->width, image->frameHeight()};
+    CDimList& list = doc.currentDimList();
+    const int marks = list.CountHits(region, doc.roiIsRound());
+    if (marks >= 1) {
+        outcome.count = marks;
+    } else {
+        // The document's picture stays as it is.
+        CZRimage scratch;
+        scratch.copyFrom(*image);
+        DetectionResult result = detectCapillaries(
+            scratch, ImageRect{region.left, region.top, region.right, region.bottom}, processingArgs());
+        for (const CircleSpan& c : result.circles) {
+            const int i = list.Add({c.x0, c.y0}, CDimList::KindCircle);
+            if (CDim* dim = list.at(i)) dim->AddPoint({c.x1, c.y1});
+        }
+        outcome.count = int(result.blobs.size());
+        outcome.detected = true;
+        outcome.circles = std::move(result.circles);
+    }
+    const double sx = doc.calibrated ? doc.xScale : 1.0, sy = doc.calibrated ? doc.yScale : 1.0;
+    outcome.report =
+        densityReport(outcome.count, region.right - region.left, region.bottom - region.top, sx, sy);
+    if (outcome.count > 0) {
+        doc.resultText = outcome.report.resultText;
+        std::string line = outcome.report.resultText;
+        doc.AppendRoiNote(line);
+        doc.history += line;
+    }
+    if (!outcome.detected || outcome.count > 0) doc.SetModifiedFlag();
+    doc.UpdateAllViews(nullptr);
+    return true;
+}
+
+bool OnFindCapillaries(ZBasicDoc& doc) {
+    FindCapillariesOutcome outcome;
+    if (!findCapillaries(doc, outcome)) return false;
+    doc.prompts().message(doc.resultText);
+    return true;
+}

@@ -1,0 +1,244 @@
+#pragma once
+// ZBasicDoc: the document of a still image (".cs1"). The file holds the
+// document record; the pixels live in a separate picture file (".bmp", ".tif"
+// or ".zrg") named in the record, relative to the document's folder when it
+// lies there.
+//
+// Ownership: the document owns its image, the undo image, the nine dimension
+// lists and the grid picture. Video and live documents derive from it.
+//
+// Every command is an operation with parameters; where the user must choose
+// (a file, "ROI or whole image"), the On... commands ask through prompts(), so
+// everything runs without a window.
+//
+// Coordinates (ROI, target, origin, dimensions) are image pixels counted from
+// the image's top-left corner, y in frame lines.
+
+#include "core/analysis/filters/FilterCommands.h"
+#include "core/analysis/document/GridMetafile.h"
+#include "core/analysis/document/MagTable.h"
+#include "core/db/CdbDocument.h"
+#include "core/dimensions/CDimList.h"
+#include "core/image/CZRimage.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+// Whether a rectangle is empty (right <= left or bottom <= top).
+inline bool isEmptyRect(const ArchiveRect& r) {
+    return r.right <= r.left || r.bottom <= r.top;
+}
+
+// Texts of the string table, by number.
+namespace ImageDocText {
+inline constexpr const char* CannotFindImage =
+    "Cannot find image file %s.\nPlease specify new location."; // 11014
+inline constexpr const char* ImageFilter = "All images|*.zrg;*.tif;*.bmp|ZR images (*.zrg)|*.zrg|TIFF "
+                                           "(*.tif)|*.tif|Windows (*.bmp)|*.bmp||"; // 11037
+inline constexpr const char* CouldNotLoadImage = "Could not load image";            // 11005
+inline constexpr const char* ErrorSavingImage = "Error saving image.";              // 11006
+inline constexpr const char* CopyOf = " Copy of %s ";                               // 11025
+inline constexpr const char* RemoveDust = "Remove Dust";                            // 11100
+inline constexpr const char* RoiNote = " ROI (%i,%i)-(%i,%i).";                     // 11102
+inline constexpr const char* RoiOrWholeTitle = "ROI or whole image";
+inline constexpr const char* RoiOrWhole =
+    "There is an active ROI.  Perform operation on whole image or just ROI.";
+inline constexpr const char* RoiButton = "&Region of interest"; // choice 0
+inline constexpr const char* WholeButton = "&Whole image";      // choice 1
+inline constexpr const char* GridFilter = "Windows Meta files (*.wmf)|*.wmf||";
+inline constexpr const char* DustMaskFilter = "Dustmask (*.dm)|*.dm||";
+} // namespace ImageDocText
+
+class ZBasicDoc : public CdbDocument {
+public:
+    static constexpr int32_t RecordVersion = 11;
+    static constexpr int ListCount = 9;
+    enum List {
+        UserList = 0,
+        AmberList,
+        FcdList,
+        NailfoldList,
+        NNList,
+        VoronoiList,
+        KroghList,
+        AmcList,
+        DustmaskList
+    };
+    enum GridStyle { GridLines = 0, GridPoints = 1, GridChalkley = 2, GridUser = 3 };
+    enum class Region { Roi, Whole, Cancel };
+
+    ZBasicDoc();
+    ~ZBasicDoc() override;
+
+    // --- the record ---
+    ArchivePoint target;
+    int32_t showTarget = 1;
+    double xScale = 1.0;
+    double yScale = 1.0;
+    std::string magName = "default";
+    int32_t magDate = 0;
+    int32_t calibrated = 0;
+    std::string userUnits = "um";
+    ArchivePoint origin;
+    ArchiveRect roi;
+    ArchiveRect roundRoi; // not empty: the ROI is the ellipse inscribed in it
+    int32_t captureTime = 0;
+    std::string history;
+    std::array<CDimList, ListCount> lists;
+    int32_t currentList = 0;
+    std::unique_ptr<CZRimage> image;
+    std::string imageFileName;
+    int32_t imageChanged = 0;
+    int32_t gridStyle = GridLines;
+    int32_t gridUnits = 0; // 0 pixels, 1 user units
+    int32_t gridShow = 0;
+    double gridSpacing = 100.0;
+    int32_t gridColour = 0x808080;
+    GridMetafile gridMetafile;
+    std::string userGridFile;
+    int32_t saveWholeImage = 0;
+    int32_t trimmedOnSave = 0;
+    int32_t palette = 0;
+    bool zeroAsBlack = true;
+    std::unique_ptr<CZRimage> undoImage;
+    int32_t imagePosX = 0, imagePosY = 0;
+    int32_t recordVersionRead = RecordVersion; // the version of the record last read
+
+    // --- framework operations ---
+    void Serialize(Archive& ar) override;
+    bool OnNewDocument() override;
+    bool OnOpenDocument(const std::string& path) override;
+    bool OnSaveDocument(const std::string& path) override;
+    void DeleteContents() override;
+    std::string defaultExtension() const override { return ".cs1"; }
+
+    // Origin, ROI and list state reset, then every key of the settings store this document reads.
+    void loadSettings();
+
+    CZRimage* GetImage() const { return image.get(); }
+    bool hasRoi() const { return !isEmptyRect(roi); }
+    bool roiIsRound() const { return !isEmptyRect(roundRoi); }
+    CDimList& currentDimList() { return lists[size_t(currentList)]; }
+
+    // --- pixels ---
+    // Empty `rect`: the whole file. A rectangle needs a ".zrg" file. Nonzero on success.
+    int LoadImageFile(const std::string& name, const ArchiveRect& rect = {});
+    int SaveImageFile(const std::string& name, const ArchiveRect& rect = {});
+    // The folder of the document, ending with '/', or empty.
+    std::string documentFolder() const;
+    // The full path of the image file, or empty when it cannot be found.
+    std::string resolveImageFile(const std::string& name) const;
+    // `path` relative to the document's folder when it lies there, else as it is.
+    std::string nameForRecord(const std::string& path) const;
+
+    // --- the command frame of every pixel-changing operation ---
+    // Undo copy, `operation` on the ROI (as a child image) or the whole image,
+    // history text with the ROI note and "\r\n", image changed, modified, views.
+    // False (nothing done) without an image.
+    bool runImageCommand(const std::string& historyText, const std::function<void(CZRimage&)>& operation);
+    // The same for operations on the whole image whatever the ROI; `historyLine` is appended as it is.
+    bool runWholeImageCommand(const std::string& historyLine,
+                              const std::function<void(CZRimage&)>& operation);
+    // Appends the ROI note (when there is an ROI) and "\r\n".
+    void AppendRoiNote(std::string& text) const;
+    void copyToUndo();
+    // Swaps image and undo image; a second call restores. False when there is nothing to undo.
+    bool Undo();
+    bool Redo() { return Undo(); }
+
+    // --- filters ---
+    // Runs one filter in the frame above with the given parameters. Bin also
+    // doubles the scales and halves every dimension; Convert to grey rebuilds
+    // the palette. False without an image or when the filter does not apply.
+    bool runFilter(FilterCommand command, const FilterParameters& parameters);
+    // The menu command: parameters from the settings store, window sizes and
+    // sigma asked through prompts() unless `batch`; what the dialog stores on
+    // OK is stored. False when cancelled or not applicable.
+    bool OnFilterCommand(int commandId, bool batch = false);
+
+    // --- calibration and units ---
+    void SetMagnification(double x, double y, const std::string& name, int32_t date, bool makeDefault,
+                          bool addToTable);
+    void SetUnits(bool calibrated, const std::string& units);
+    std::string GetUnitName() const;
+    // The two lengths the calibration uses, from the current list's first dimensions, with the given scales.
+    std::pair<double, double> calibrationLengths(double sx, double sy) const;
+    // Sets the scales from the true lengths of those dimensions; adds a table entry.
+    void calibrate(double trueX, double trueY, const std::string& name, bool makeDefault);
+
+    // --- target, origin, ROI, lists ---
+    void SetTarget(ArchivePoint point);
+    void toggleShowTarget();
+    void setRoi(const ArchiveRect& rect, bool round = false);
+    void OffsetAll(int dx, int dy);
+    void SetCurrentListWidth(int width);
+    void clearCurrentList();
+    // Keeps of the current list only what lies inside the ROI. False without an ROI.
+    bool trimToRoi();
+    // An integer n, then n pairs "x y" as point marks labelled 1..n. False when the file cannot be read.
+    bool importDimensions(const std::string& path);
+
+    // --- grid ---
+    void setGrid(int style, int units, double spacing, int32_t colour, const std::string& userFile);
+    void toggleGridShow();
+    void reloadGridMetafile();
+
+    // --- display ---
+    void SetPalette(int number);
+    void toggleZeroAsBlack();
+
+    // --- copies and whole-image commands ---
+    void CopyFromDocument(ZBasicDoc& source);
+    // A new document holding a copy of this one (record and pixels), titled "<title>-copy".
+    std::unique_ptr<ZBasicDoc> duplicate();
+    // Subtracts the picture file from the image, clamped at 0. False when it cannot be read.
+    bool subtractImage(const std::string& path);
+    bool exportImage(const std::string& path, bool roiOnly);
+    bool importImage(const std::string& path, bool roiOnly);
+
+    // --- dust mask ---
+    static bool dustMaskFilterOn();
+    std::string dustMaskPath() const;
+    // Reads the ".dm" file into the Dustmask list when that list is empty.
+    void readDustMask();
+    // Fills every dust mark of the Dustmask list from its border (no undo, no history).
+    void fillDustMarks();
+    // The same as an undoable command with its history line.
+    void ApplyDustMask();
+    void setDustMaskFilter(bool on);
+    void toggleDustMaskFilter() { setDustMaskFilter(!dustMaskFilterOn()); }
+    bool loadDustMask(const std::string& path);
+    bool saveDustMask(const std::string& path);
+    // Fills the ROI from its border. False without an ROI.
+    bool removeSingleDustMark();
+    void editDustMask();
+
+    // --- commands that ask ---
+    // "ROI or whole image" when an ROI exists; Whole when there is none.
+    Region askRoiOrWhole(Region batchAnswer);
+    bool OnFileExport();
+    bool OnFileImport();
+    bool OnSubtractImage();
+    bool OnImportDimensions();
+    bool OnLoadDustMask();
+    bool OnSaveDustMask();
+
+    // Menu commands by identifier, for the desktop program's command routing.
+    // False when the command is not the document's or did nothing.
+    bool OnCommand(int commandId);
+    // Whether the menu item shows a check mark.
+    bool IsCommandChecked(int commandId) const;
+
+    // The frame rectangle of the image for a rectangle in document coordinates.
+    ImageRect frameRect(const ArchiveRect& rect) const;
+
+protected:
+    void serializeRecord(Archive& ar);
+    // Reads width and colour of every list from the settings store.
+    void loadListSettings();
+
+private:
+    std::string imageFilePath_; // where the pixels were last read from or written to
+};
