@@ -13,7 +13,9 @@
 namespace {
 constexpr size_t BlockSize = 100u << 20;
 
-std::string tempPath() { return (std::filesystem::temp_directory_path() / "orvalis-bench-archive.bin").string(); }
+std::string tempPath() {
+    return (std::filesystem::temp_directory_path() / "orvalis-bench-archive.bin").string();
+}
 
 const std::vector<uint8_t>& block() {
     static std::vector<uint8_t> data = [] {

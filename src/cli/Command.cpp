@@ -21,16 +21,20 @@ CliCommand::CliCommand(std::string name, std::string usage, std::function<nlohma
     commandList().push_back(this);
 }
 
-const std::vector<const CliCommand*>& cliCommands() { return commandList(); }
+const std::vector<const CliCommand*>& cliCommands() {
+    return commandList();
+}
 
-InfoHandler::InfoHandler(std::vector<std::string> extensions, std::function<nlohmann::json(const std::string&)> describe)
+InfoHandler::InfoHandler(std::vector<std::string> extensions,
+                         std::function<nlohmann::json(const std::string&)> describe)
     : extensions(std::move(extensions)), describe(std::move(describe)) {
     infoHandlers().push_back(this);
 }
 
 const InfoHandler* findInfoHandler(const std::string& path) {
     std::string name = std::filesystem::path(path).filename().string();
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     // The longest matching extension wins, so ".z.avi" beats ".avi".
     const InfoHandler* best = nullptr;
     size_t bestLength = 0;
@@ -78,7 +82,8 @@ namespace {
 double parseNumber(const std::string& text, const std::string& option) {
     char* end = nullptr;
     double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0') throw UsageError("--" + option + " expects a number, got \"" + text + "\"");
+    if (text.empty() || *end != '\0')
+        throw UsageError("--" + option + " expects a number, got \"" + text + "\"");
     return value;
 }
 } // namespace

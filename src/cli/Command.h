@@ -33,7 +33,8 @@ const std::vector<const CliCommand*>& cliCommands();
 
 // `orvalis-cli info FILE` asks the handler registered for the file's extension.
 struct InfoHandler {
-    InfoHandler(std::vector<std::string> extensions, std::function<nlohmann::json(const std::string&)> describe);
+    InfoHandler(std::vector<std::string> extensions,
+                std::function<nlohmann::json(const std::string&)> describe);
     std::vector<std::string> extensions; // lower case, with the dot: ".zrg"
     std::function<nlohmann::json(const std::string&)> describe;
 };

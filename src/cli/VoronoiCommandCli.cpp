@@ -4,8 +4,8 @@
 #include "Command.h"
 #include "DimJson.h"
 
-#include "core/analysis/voronoi/VoronoiCommand.h"
 #include "core/analysis/document/ZBasicDoc.h"
+#include "core/analysis/voronoi/VoronoiCommand.h"
 
 namespace {
 nlohmann::json runVoronoi(const CliArgs& args) {

@@ -20,7 +20,8 @@ TEST(VoronoiCli, PrintsTheRowAndTheThreeLists) {
             for (int x = 20; x <= 180; x += 40) doc.lists[2].Add({x, y}, 0);
         ASSERT_TRUE(doc.OnSaveDocument(home.file("grid.cs1")));
     }
-    RunResult r = runCli({"voronoi", home.file("grid.cs1"), "--list", "2", "--save", home.file("out.cs1")}, home.path());
+    RunResult r = runCli({"voronoi", home.file("grid.cs1"), "--list", "2", "--save", home.file("out.cs1")},
+                         home.path());
     ASSERT_EQ(r.exitCode, 0) << r.err;
     auto j = r.json();
     EXPECT_EQ(j["filename"], "grid.cs1");

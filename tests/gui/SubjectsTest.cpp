@@ -9,11 +9,11 @@
 #include "core/db/DatabaseOpen.h"
 #include "core/db/SubjectQueries.h"
 #include "core/image/CZRimage.h"
+#include "gui/analysis/ZBasicView.h"
 #include "gui/db/CResultView.h"
 #include "gui/db/ExamsWindow.h"
 #include "gui/db/NewExamDialog.h"
 #include "gui/db/SelectSubjectDialog.h"
-#include "gui/analysis/ZBasicView.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -19,7 +19,8 @@ Archive::Archive(FILE* file, Mode mode) : mode_(mode), file_(file) {
     }
     struct stat info {};
     long position = std::ftell(file_);
-    if (fstat(fileno(file_), &info) == 0 && S_ISREG(info.st_mode) && position >= 0 && info.st_size >= position)
+    if (fstat(fileno(file_), &info) == 0 && S_ISREG(info.st_mode) && position >= 0 &&
+        info.st_size >= position)
         fileRemaining_ = uint64_t(info.st_size) - uint64_t(position);
     loadBuffer_.resize(BufferSize);
     cursor_ = end_ = loadBuffer_.data();
@@ -47,7 +48,9 @@ void Archive::close() {
     }
 }
 
-uint64_t Archive::remaining() const { return uint64_t(end_ - cursor_) + fileRemaining_; }
+uint64_t Archive::remaining() const {
+    return uint64_t(end_ - cursor_) + fileRemaining_;
+}
 
 // ---- storing ---------------------------------------------------------------
 
@@ -222,15 +225,15 @@ const ClassInfo* Archive::readClassTag(uint32_t tag, bool bigTag) {
         if (!info) throw ArchiveError(ArchiveError::Cause::UnknownClass, "unknown class \"" + name + "\"");
         if (info->schema != schema)
             throw ArchiveError(ArchiveError::Cause::BadSchema, "class \"" + name + "\" has schema " +
-                                                                   std::to_string(info->schema) + ", the file " +
-                                                                   std::to_string(schema));
+                                                                   std::to_string(info->schema) +
+                                                                   ", the file " + std::to_string(schema));
         loadIndex_.push_back({info, false});
         return info;
     }
     uint32_t index = tag & (bigTag ? ~BigClassTag : uint32_t(0x7FFF));
     if (index == 0 || index > loadIndex_.size() || loadIndex_[index - 1].isObject)
-        throw ArchiveError(ArchiveError::Cause::BadIndex, "reference to class " + std::to_string(index) +
-                                                              " that was not read");
+        throw ArchiveError(ArchiveError::Cause::BadIndex,
+                           "reference to class " + std::to_string(index) + " that was not read");
     return loadIndex_[index - 1].classInfo;
 }
 
@@ -244,7 +247,8 @@ std::unique_ptr<Serializable> Archive::readObject(const ClassInfo& expected) {
         uint32_t bigTag = 0;
         *this >> bigTag;
         if (!(bigTag & BigClassTag))
-            throw ArchiveError(ArchiveError::Cause::BadIndex, "object " + std::to_string(bigTag) + " stored twice");
+            throw ArchiveError(ArchiveError::Cause::BadIndex,
+                               "object " + std::to_string(bigTag) + " stored twice");
         info = readClassTag(bigTag, true);
     } else if (tag & ClassTag) {
         info = readClassTag(tag, false);
@@ -253,8 +257,9 @@ std::unique_ptr<Serializable> Archive::readObject(const ClassInfo& expected) {
     }
 
     if (!info->isDerivedFrom(expected))
-        throw ArchiveError(ArchiveError::Cause::BadClass,
-                           std::string("class \"") + info->name + "\" where \"" + expected.name + "\" was expected");
+        throw ArchiveError(ArchiveError::Cause::BadClass, std::string("class \"") + info->name +
+                                                              "\" where \"" + expected.name +
+                                                              "\" was expected");
     if (nesting_ >= MaxNesting) throw ArchiveError(ArchiveError::Cause::TooDeep, "objects nested too deeply");
 
     std::unique_ptr<Serializable> object = info->create();

@@ -52,8 +52,7 @@ public:
 
     // Primitive items. Plain `int` is stored as a 32-bit signed integer; `bool` as one byte.
     template <typename T>
-        requires std::is_arithmetic_v<T>
-    Archive& operator<<(T value) {
+    requires std::is_arithmetic_v<T> Archive& operator<<(T value) {
         if constexpr (std::is_same_v<T, bool>) {
             uint8_t b = value ? 1 : 0;
             writeBytes(&b, 1);
@@ -64,8 +63,7 @@ public:
         return *this;
     }
     template <typename T>
-        requires std::is_arithmetic_v<T>
-    Archive& operator>>(T& value) {
+    requires std::is_arithmetic_v<T> Archive& operator>>(T& value) {
         if constexpr (std::is_same_v<T, bool>) {
             uint8_t b = 0;
             readExact(&b, 1);
@@ -139,8 +137,10 @@ public:
         readExact(values.data(), count * sizeof(T));
     }
     template <typename T> void serializeArray(std::vector<T>& values) {
-        if (isStoring()) writeArray(values);
-        else readArray(values);
+        if (isStoring())
+            writeArray(values);
+        else
+            readArray(values);
     }
 
     static constexpr size_t BufferSize = 1 << 16;

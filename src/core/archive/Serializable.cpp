@@ -15,7 +15,9 @@ std::map<std::string, const ClassInfo*>& classes() {
 }
 } // namespace
 
-void ClassRegistry::add(const ClassInfo& info) { classes().emplace(info.name, &info); }
+void ClassRegistry::add(const ClassInfo& info) {
+    classes().emplace(info.name, &info);
+}
 
 const ClassInfo* ClassRegistry::find(const std::string& name) {
     auto it = classes().find(name);

@@ -10,8 +10,8 @@ class Archive;
 class Serializable;
 
 struct ClassInfo {
-    const char* name;   // written into files character for character
-    uint16_t schema;    // must match on load
+    const char* name; // written into files character for character
+    uint16_t schema;  // must match on load
     const ClassInfo* base;
     std::unique_ptr<Serializable> (*create)();
 
@@ -37,16 +37,19 @@ const ClassInfo* find(const std::string& name);
 #define ORVALIS_SERIAL_CLASS(Class)                                                                          \
 public:                                                                                                      \
     static const ClassInfo& staticClassInfo();                                                               \
-    const ClassInfo& classInfo() const override { return staticClassInfo(); }
+    const ClassInfo& classInfo() const override {                                                            \
+        return staticClassInfo();                                                                            \
+    }
 
 // Defines it in the class's .cpp file and registers the class by name.
 // BasePtr is the base's ClassInfo address, or nullptr for a root class.
 #define ORVALIS_SERIAL_IMPLEMENT(Class, BaseInfo, Schema)                                                    \
     const ClassInfo& Class::staticClassInfo() {                                                              \
-        static const ClassInfo info{#Class, Schema, BaseInfo,                                                \
-                                    []() -> std::unique_ptr<Serializable> { return std::make_unique<Class>(); }}; \
+        static const ClassInfo info{#Class, Schema, BaseInfo, []() -> std::unique_ptr<Serializable> {        \
+                                        return std::make_unique<Class>();                                    \
+                                    }};                                                                      \
         return info;                                                                                         \
     }                                                                                                        \
     namespace {                                                                                              \
-    [[maybe_unused]] const bool registered_##Class = (ClassRegistry::add(Class::staticClassInfo()), true);    \
+    [[maybe_unused]] const bool registered_##Class = (ClassRegistry::add(Class::staticClassInfo()), true);   \
     }

@@ -77,7 +77,9 @@ bool readTextFile(const std::string& path, std::string& out) {
     return true;
 }
 
-void replaceChar(std::string& text, char from, char to) { std::replace(text.begin(), text.end(), from, to); }
+void replaceChar(std::string& text, char from, char to) {
+    std::replace(text.begin(), text.end(), from, to);
+}
 
 bool flattenHeader(const std::string& text, std::string& out) {
     size_t declarationEnd = text.find("?>");

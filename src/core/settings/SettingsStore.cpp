@@ -155,7 +155,8 @@ double SettingsStore::getDouble(const char* section, const char* key, double def
     return std::atof(text.c_str());
 }
 
-std::string SettingsStore::getString(const char* section, const char* key, const std::string& defaultValue) const {
+std::string SettingsStore::getString(const char* section, const char* key,
+                                     const std::string& defaultValue) const {
     std::string text;
     if (!lookup(section, key, text)) text = defaultValue;
     if (text.size() > MaxStringLength) text.resize(MaxStringLength);

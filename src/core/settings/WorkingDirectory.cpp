@@ -17,7 +17,9 @@ void saveWorkingDirectory(const std::string& filePath) {
     settings().setString("settings", "directory", folder);
 }
 
-std::string getWorkingDirectory() { return settings().getString("settings", "directory", "./"); }
+std::string getWorkingDirectory() {
+    return settings().getString("settings", "directory", "./");
+}
 
 bool restoreWorkingDirectory() {
     std::error_code ec;

@@ -62,4 +62,6 @@ const AppPaths& initAppPaths(const std::string& programFile, const std::string& 
     return p;
 }
 
-const AppPaths& appPaths() { return current(); }
+const AppPaths& appPaths() {
+    return current();
+}

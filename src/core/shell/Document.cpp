@@ -26,7 +26,9 @@ void Document::AddView(DocumentView* view) {
     if (std::find(views_.begin(), views_.end(), view) == views_.end()) views_.push_back(view);
 }
 
-void Document::RemoveView(DocumentView* view) { std::erase(views_, view); }
+void Document::RemoveView(DocumentView* view) {
+    std::erase(views_, view);
+}
 
 void Document::UpdateAllViews(DocumentView* sender, long hint, void* hintObject) {
     for (DocumentView* view : std::vector<DocumentView*>(views_))
@@ -78,7 +80,8 @@ bool Document::OnSaveDocument(const std::string& path) {
         }
     }
     file.reset();
-    if (failure.empty() && std::rename(temp.c_str(), path.c_str()) != 0) failure = "the file could not be renamed";
+    if (failure.empty() && std::rename(temp.c_str(), path.c_str()) != 0)
+        failure = "the file could not be renamed";
     if (!failure.empty()) {
         std::remove(temp.c_str());
         logPrintf("failed to write %s: %s\n", path.c_str(), failure.c_str());

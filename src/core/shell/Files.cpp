@@ -2,8 +2,8 @@
 
 #include <cstdio>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -32,8 +32,10 @@ bool replaceFileAtomically(const std::string& path, const std::string& contents)
     size_t done = 0;
     while (ok && done < contents.size()) {
         ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
-        if (n <= 0) ok = false;
-        else done += size_t(n);
+        if (n <= 0)
+            ok = false;
+        else
+            done += size_t(n);
     }
     ok = (::close(fd) == 0) && ok;
     if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;

@@ -39,16 +39,24 @@ const char* logPrintf(const char* format, ...) {
     return format;
 }
 
-void setLogFileName(const std::string& path) { fileName() = path; }
-const std::string& logFileName() { return fileName(); }
-void enableLog(bool enabled) { enabledFlag() = enabled; }
-bool logEnabled() { return enabledFlag(); }
+void setLogFileName(const std::string& path) {
+    fileName() = path;
+}
+const std::string& logFileName() {
+    return fileName();
+}
+void enableLog(bool enabled) {
+    enabledFlag() = enabled;
+}
+bool logEnabled() {
+    return enabledFlag();
+}
 
 void writeStartBanner(const std::string& settingsPath) {
     logPrintf("\n\n\n****  start:");
     logPrintf("%s", localTimeText().c_str());
-    logPrintf("%i-%i-%i-%i build:May 24 2022 13:57:44\n", VersionNumbers[0], VersionNumbers[1], VersionNumbers[2],
-              VersionNumbers[3]);
+    logPrintf("%i-%i-%i-%i build:May 24 2022 13:57:44\n", VersionNumbers[0], VersionNumbers[1],
+              VersionNumbers[2], VersionNumbers[3]);
     logPrintf("%s\n", settingsPath.c_str());
 }
 
@@ -61,4 +69,6 @@ void writeMemoryReport() {
     logPrintf("used virtual %luKB %%\n", m.usedVirtual >> 10);
 }
 
-void writeEndLine() { logPrintf("end:%s", localTimeText().c_str()); }
+void writeEndLine() {
+    logPrintf("end:%s", localTimeText().c_str());
+}

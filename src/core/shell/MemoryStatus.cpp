@@ -30,7 +30,8 @@ MemoryStatus readMemoryStatus() {
     m.totalPhysical = procValue("/proc/meminfo", "MemTotal");
     m.availablePhysical = procValue("/proc/meminfo", "MemAvailable");
     if (m.totalPhysical > 0)
-        m.loadPercent = (m.totalPhysical - m.availablePhysical) / (m.totalPhysical / 100 ? m.totalPhysical / 100 : 1);
+        m.loadPercent =
+            (m.totalPhysical - m.availablePhysical) / (m.totalPhysical / 100 ? m.totalPhysical / 100 : 1);
     rlimit limit{};
     constexpr unsigned long UserAddressSpace = 1ul << 47;
     m.totalVirtual = (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)

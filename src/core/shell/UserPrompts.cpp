@@ -12,4 +12,6 @@ UserPrompts& userPrompts() {
     return installed() ? *installed() : fallback;
 }
 
-void setUserPrompts(UserPrompts* prompts) { installed() = prompts; }
+void setUserPrompts(UserPrompts* prompts) {
+    installed() = prompts;
+}

@@ -1,7 +1,7 @@
 // Custom filter, brightness/contrast and simple threshold.
+#include "core/analysis/document/ZBasicDoc.h"
 #include "core/analysis/filters/ContrastOps.h"
 #include "core/analysis/filters/FilterCommands.h"
-#include "core/analysis/document/ZBasicDoc.h"
 #include "core/image/CZRchildimage.h"
 #include "gui/analysis/ImageDialogs.h"
 

@@ -8,10 +8,10 @@
 // Ownership: the view owns its document. Tool state is its own; the current
 // tool is shared by all image views.
 
-#include "core/analysis/view/ImageTools.h"
-#include "core/analysis/view/ViewZoom.h"
 #include "core/analysis/document/ZBasicDoc.h"
 #include "core/analysis/document/ZBasicDocTools.h"
+#include "core/analysis/view/ImageTools.h"
+#include "core/analysis/view/ViewZoom.h"
 #include "gui/shell/CommandTarget.h"
 
 #include <QAbstractScrollArea>

@@ -1,9 +1,9 @@
 // The commands of the image windows: tools, zoom, display, dimensions,
 // clipboard, printing and the document's commands with their dialogs.
-#include "core/analysis/capillaries/FindCapillaries.h"
 #include "core/analysis/capillaries/CapillaryTools.h"
-#include "core/analysis/filters/FilterCommands.h"
+#include "core/analysis/capillaries/FindCapillaries.h"
 #include "core/analysis/document/ImageResults.h"
+#include "core/analysis/filters/FilterCommands.h"
 #include "core/analysis/voronoi/VoronoiCommand.h"
 #include "core/dimensions/CapillaryWidth.h"
 #include "core/dimensions/ZDimDoc.h"

@@ -36,8 +36,10 @@ class TestNode : public Serializable {
     ORVALIS_SERIAL_CLASS(TestNode)
 public:
     void Serialize(Archive& ar) override {
-        if (ar.isStoring()) ar.writeObject(child.get());
-        else child = ar.readObject<TestNode>();
+        if (ar.isStoring())
+            ar.writeObject(child.get());
+        else
+            child = ar.readObject<TestNode>();
     }
     std::unique_ptr<TestNode> child;
 };
@@ -54,22 +56,29 @@ template <typename F> Bytes store(F&& write) {
     return bytes;
 }
 
-Bytes le16(uint16_t v) { return {uint8_t(v), uint8_t(v >> 8)}; }
-Bytes le32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
+Bytes le16(uint16_t v) {
+    return {uint8_t(v), uint8_t(v >> 8)};
+}
+Bytes le32(uint32_t v) {
+    return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+}
 Bytes operator+(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
-Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes text(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
 
 TEST(Archive, PrimitivesAreLittleEndianWithoutPadding) {
     Bytes bytes = store([](Archive& ar) {
         ar << uint8_t(0xAB) << int8_t(-2) << true << int16_t(-2) << uint16_t(0x1234) << int32_t(-1)
            << uint32_t(0x01020304) << 1.0f << 2.0 << ArchiveRect{1, 2, 3, -4} << ArchivePoint{5, -6};
     });
-    Bytes expected = Bytes{0xAB, 0xFE, 0x01, 0xFE, 0xFF, 0x34, 0x12, 0xFF, 0xFF, 0xFF, 0xFF, 0x04, 0x03, 0x02, 0x01} +
-                     le32(0x3F800000) + Bytes{0, 0, 0, 0, 0, 0, 0, 0x40} + le32(1) + le32(2) + le32(3) +
-                     le32(uint32_t(-4)) + le32(5) + le32(uint32_t(-6));
+    Bytes expected =
+        Bytes{0xAB, 0xFE, 0x01, 0xFE, 0xFF, 0x34, 0x12, 0xFF, 0xFF, 0xFF, 0xFF, 0x04, 0x03, 0x02, 0x01} +
+        le32(0x3F800000) + Bytes{0, 0, 0, 0, 0, 0, 0, 0x40} + le32(1) + le32(2) + le32(3) +
+        le32(uint32_t(-4)) + le32(5) + le32(uint32_t(-6));
     EXPECT_EQ(bytes, expected);
 
     Archive ar(bytes, Archive::Mode::Load);
@@ -114,7 +123,8 @@ TEST(Archive, TextLengthPrefixes) {
     for (const auto& c : cases) {
         std::string s(c.length, 'q');
         Bytes bytes = store([&](Archive& ar) { ar << s; });
-        EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + std::ptrdiff_t(c.prefix.size())), c.prefix) << c.length;
+        EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + std::ptrdiff_t(c.prefix.size())), c.prefix)
+            << c.length;
         EXPECT_EQ(bytes.size(), c.prefix.size() + c.length);
         Archive ar(bytes, Archive::Mode::Load);
         std::string back;
@@ -151,11 +161,11 @@ TEST(Archive, ObjectsShareOneRunningIndexWithTheirClasses) {
     c.value = 9;
     c.radius = 3;
     Bytes bytes = store([&](Archive& ar) {
-        ar.writeObject(&a);       // class TestShape = 1, object = 2
+        ar.writeObject(&a); // class TestShape = 1, object = 2
         ar.writeObject(nullptr);
-        ar.writeObject(&c);       // class TestCircle = 3, object = 4
-        ar.writeObject(&b);       // class reference 0x8001, object = 5
-        ar.writeObject(&a);       // the same object again: its index
+        ar.writeObject(&c); // class TestCircle = 3, object = 4
+        ar.writeObject(&b); // class reference 0x8001, object = 5
+        ar.writeObject(&a); // the same object again: its index
     });
     Bytes expected = le16(0xFFFF) + le16(1) + le16(9) + text("TestShape") + le32(7) + le16(0) + le16(0xFFFF) +
                      le16(1) + le16(10) + text("TestCircle") + le32(9) + le16(3) + le16(0x8001) + le32(8) +
@@ -198,7 +208,7 @@ TEST(Archive, IndicesPastTheShortRangeUseTheLongForms) {
     for (auto& s : many) s = std::make_unique<TestShape>();
     TestOther first, second;
     Bytes bytes = store([&](Archive& ar) {
-        ar.writeObjectList(many);  // class 1, objects 2..0x8001
+        ar.writeObjectList(many); // class 1, objects 2..0x8001
         ar.writeObject(&first);   // new class record: class 0x8002, object 0x8003
         ar.writeObject(&second);  // class reference in the long form, object 0x8004
         ar.writeObject(&second);  // object reference in the long form
@@ -283,7 +293,8 @@ TEST(Archive, NestingIsBounded) {
 TEST(Archive, StringArraysRoundTrip) {
     CStringArray row({"Image", "", std::string(300, 'z')});
     Bytes bytes = store([&](Archive& ar) { ar.writeObject(&row); });
-    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 18), le16(0xFFFF) + le16(0) + le16(12) + text("CStringArray"));
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 18),
+              le16(0xFFFF) + le16(0) + le16(12) + text("CStringArray"));
     Archive ar(bytes, Archive::Mode::Load);
     auto back = ar.readObject<CStringArray>();
     EXPECT_EQ(back->texts, row.texts);

@@ -10,7 +10,8 @@ namespace {
 
 TEST(HeaderReader, FlattensNestedElementsIntoIndentedLines) {
     std::string out;
-    ASSERT_TRUE(flattenHeader("<?xml version=\"1.0\"?><HEADER><WIDTH>640</WIDTH><HEIGHT>480</HEIGHT></HEADER>", out));
+    ASSERT_TRUE(
+        flattenHeader("<?xml version=\"1.0\"?><HEADER><WIDTH>640</WIDTH><HEIGHT>480</HEIGHT></HEADER>", out));
     EXPECT_EQ(out, "\r\nHEADER=\r\n  WIDTH=640\r\n  HEIGHT=480\r\n");
     int width = 0;
     EXPECT_TRUE(findInt(out, "WIDTH", width));
@@ -22,9 +23,9 @@ TEST(HeaderReader, FlattenCases) {
         const char* text;
         const char* flat;
     } cases[] = {
-        {"?><a attr=\"1\">x</a>", "\r\na attr=\"1\"x\r\n"},  // attributes: whole tag text, no '='
-        {"?><a/><b>2</b>", "\r\nb=2\r\n"},                     // empty element writes nothing
-        {"?>junk<a>1</a>tail", "\r\na=1tail\r\n"},             // text before a tag is dropped, leaf text kept
+        {"?><a attr=\"1\">x</a>", "\r\na attr=\"1\"x\r\n"}, // attributes: whole tag text, no '='
+        {"?><a/><b>2</b>", "\r\nb=2\r\n"},                  // empty element writes nothing
+        {"?>junk<a>1</a>tail", "\r\na=1tail\r\n"},          // text before a tag is dropped, leaf text kept
         {"?><a>1", "\r\na=missing end tag\r\n"},
         {"?><a>1</a><b", "\r\na=1bad xml tag (missing >)\r\n"},
         {"?><a><b><c>3</c></b></a>", "\r\na=\r\n  b=\r\n    c=3\r\n"},

@@ -46,8 +46,8 @@ TEST_F(SettingsStoreTest, NamesMatchWithoutRegardToCase) {
 
 TEST_F(SettingsStoreTest, WritesReplaceOrAppendInTheirSectionAndKeepOtherLines) {
     writeFileText(store.file(), "; comment\n[One]\na=1\n\n[Two]\nb=2\nodd line\n");
-    store.setInt("One", "a", 5);      // replaced in place
-    store.setInt("One", "c", 3);      // appended at the end of its section, before the blank line
+    store.setInt("One", "a", 5);        // replaced in place
+    store.setInt("One", "c", 3);        // appended at the end of its section, before the blank line
     store.setString("Three", "d", "x"); // new section at the end
     EXPECT_EQ(readFileText(store.file()),
               "; comment\n[One]\na=5\nc=3\n\n[Two]\nb=2\nodd line\n[Three]\nd=x\n");

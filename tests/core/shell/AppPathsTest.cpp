@@ -58,7 +58,8 @@ TEST_F(AppPathsTest, MissingDefaultsLeaveNoSettingsFileAndTheStoreAnswersDefault
 }
 
 TEST_F(AppPathsTest, ShippedDefaultsSeedAWorkingSettingsFile) {
-    std::filesystem::copy_file(std::string(ORVALIS_SOURCE_DIR) + "/data/orvalis.def", dir.file("orvalis.def"));
+    std::filesystem::copy_file(std::string(ORVALIS_SOURCE_DIR) + "/data/orvalis.def",
+                               dir.file("orvalis.def"));
     initAppPaths(dir.file("orvalis"));
     EXPECT_EQ(settings().getInt("Dynamic settings", "direct2disc", 0), 1);
     EXPECT_DOUBLE_EQ(settings().getDouble("Settings", "green", 0), 0.587);

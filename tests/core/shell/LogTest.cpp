@@ -41,15 +41,16 @@ TEST_F(LogTest, BannerAndMemoryReportHaveTheirFixedLayout) {
     writeMemoryReport();
     writeEndLine();
     const std::string text = readFileText(dir.file("orvalis.log"));
-    const std::regex layout("\n\n\n\\*\\*\\*\\*  start:[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}\n"
-                            "4-54-0-0 build:May 24 2022 13:57:44\n"
-                            "/opt/orvalis/orvalis.ini\n"
-                            "physical (\\d+)KB\n"
-                            "available (\\d+)KB\n"
-                            "load \\d+ %\n"
-                            "virtual \\d+KB %\n"
-                            "used virtual \\d+KB %\n"
-                            "end:[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}\n");
+    const std::regex layout(
+        "\n\n\n\\*\\*\\*\\*  start:[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}\n"
+        "4-54-0-0 build:May 24 2022 13:57:44\n"
+        "/opt/orvalis/orvalis.ini\n"
+        "physical (\\d+)KB\n"
+        "available (\\d+)KB\n"
+        "load \\d+ %\n"
+        "virtual \\d+KB %\n"
+        "used virtual \\d+KB %\n"
+        "end:[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}\n");
     std::smatch m;
     ASSERT_TRUE(std::regex_match(text, m, layout)) << text;
     EXPECT_GT(std::stoul(m[1]), 0u);

@@ -1,8 +1,8 @@
 #include "core/analysis/capillaries/CapillaryDetection.h"
 
 #include "core/analysis/capillaries/ApexFilter.h"
-#include "core/analysis/filters/ContrastOps.h"
 #include "core/analysis/capillaries/Flatten.h"
+#include "core/analysis/filters/ContrastOps.h"
 #include "core/image/CZRchildimage.h"
 #include "core/shell/Log.h"
 

@@ -14,9 +14,9 @@
 // Coordinates (ROI, target, origin, dimensions) are image pixels counted from
 // the image's top-left corner, y in frame lines.
 
-#include "core/analysis/filters/FilterCommands.h"
 #include "core/analysis/document/GridMetafile.h"
 #include "core/analysis/document/MagTable.h"
+#include "core/analysis/filters/FilterCommands.h"
 #include "core/db/CdbDocument.h"
 #include "core/dimensions/CDimList.h"
 #include "core/image/CZRimage.h"

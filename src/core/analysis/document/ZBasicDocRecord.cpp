@@ -1,8 +1,8 @@
 // The document record of an image document and the settings it starts from.
 
-#include "core/analysis/filters/FocusMeasureSwitch.h"
 #include "core/analysis/capillaries/ProcessingArgs.h"
 #include "core/analysis/document/ZBasicDoc.h"
+#include "core/analysis/filters/FocusMeasureSwitch.h"
 #include "core/dimensions/CDimLine.h"
 #include "core/settings/SettingsStore.h"
 

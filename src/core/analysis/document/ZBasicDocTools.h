@@ -2,8 +2,8 @@
 // The mouse tools acting on an image document: the document's current list,
 // its Dustmask list, ROI, origin and crosshair.
 
-#include "core/analysis/view/ImageTools.h"
 #include "core/analysis/document/ZBasicDoc.h"
+#include "core/analysis/view/ImageTools.h"
 
 #include <functional>
 

@@ -4,7 +4,9 @@
 #include "core/image/CZRimage.h"
 #include "core/settings/WorkingDirectory.h"
 
-bool canRunVoronoi(const ZBasicDoc& doc) { return doc.lists[size_t(doc.currentList)].GetCount() > 3; }
+bool canRunVoronoi(const ZBasicDoc& doc) {
+    return doc.lists[size_t(doc.currentList)].GetCount() > 3;
+}
 
 void prepareVoronoiResults(CResultDoc& table) {
     if (table.columnCount > 0) return;
@@ -30,8 +32,8 @@ bool runVoronoiCommand(ZBasicDoc& doc, CResultDoc& table, ResultRowRecord* row) 
     in.folder = getWorkingDirectory();
     if (!in.folder.empty() && in.folder.back() != '/') in.folder += '/';
 
-    VoronoiResult result = runVoronoiAnalysis(in, doc.lists[ZBasicDoc::NNList], doc.lists[ZBasicDoc::VoronoiList],
-                                              doc.lists[ZBasicDoc::KroghList]);
+    VoronoiResult result = runVoronoiAnalysis(
+        in, doc.lists[ZBasicDoc::NNList], doc.lists[ZBasicDoc::VoronoiList], doc.lists[ZBasicDoc::KroghList]);
     if (result.status == VoronoiResult::Status::NoPointsFile) {
         doc.prompts().message(result.message, UserPrompts::Icon::Exclamation);
         return false;

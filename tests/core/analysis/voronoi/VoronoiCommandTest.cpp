@@ -36,9 +36,9 @@ TEST_F(VoronoiCommandTest, FillsTheThreeListsAndAppendsOneRowPerRun) {
     ASSERT_EQ(table.rows.size(), 1u);
     EXPECT_EQ(table.cellText(0, 0), "nailfold.cs1");
     EXPECT_EQ(table.cellText(0, 1), "um");
-    EXPECT_EQ(table.cellText(0, 2), "  400.0");    // ROI w: 200 pixels × 2
-    EXPECT_EQ(table.cellText(0, 5), "  25");       // #caps
-    EXPECT_EQ(table.cellText(0, 8), "  6400.0");   // Av Area: 40 × 40 pixels × 4
+    EXPECT_EQ(table.cellText(0, 2), "  400.0");  // ROI w: 200 pixels × 2
+    EXPECT_EQ(table.cellText(0, 5), "  25");     // #caps
+    EXPECT_EQ(table.cellText(0, 8), "  6400.0"); // Av Area: 40 × 40 pixels × 4
     ASSERT_TRUE(runVoronoiCommand(*doc, table));
     EXPECT_EQ(table.rows.size(), 2u);
     EXPECT_EQ(doc->lists[ZBasicDoc::VoronoiList].GetCount(), 9);
