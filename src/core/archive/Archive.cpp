@@ -20,8 +20,10 @@ Archive::Archive(FILE* file, Mode mode) : mode_(mode), file_(file) {
     struct stat info {};
     long position = std::ftell(file_);
     if (fstat(fileno(file_), &info) == 0 && S_ISREG(info.st_mode) && position >= 0 &&
-        info.st_size >= position)
-        fileRemaining_ = uint64_t(info.st_size) - uint64_t(position);
+        info.st_size >= position) {
+        fileEnd_ = uint64_t(info.st_size);
+        fileRemaining_ = fileEnd_ - uint64_t(position);
+    }
     loadBuffer_.resize(BufferSize);
     cursor_ = end_ = loadBuffer_.data();
 }
@@ -134,6 +136,22 @@ void Archive::writeObject(const Serializable* object) {
 }
 
 // ---- loading ---------------------------------------------------------------
+
+bool Archive::rewind(const LoadMark& mark) {
+    if (mode_ != Mode::Load || mark.remaining < remaining() || mark.indexCount > loadIndex_.size())
+        return false;
+    if (memory_) {
+        if (mark.remaining > uint64_t(end_ - memory_->data())) return false;
+        cursor_ = end_ - mark.remaining;
+    } else {
+        if (mark.remaining > fileEnd_ || std::fseek(file_, long(fileEnd_ - mark.remaining), SEEK_SET) != 0)
+            return false;
+        fileRemaining_ = mark.remaining;
+        cursor_ = end_ = loadBuffer_.data();
+    }
+    loadIndex_.resize(mark.indexCount);
+    return true;
+}
 
 void Archive::refill() {
     if (!file_ || fileRemaining_ == 0) return;

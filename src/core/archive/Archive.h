@@ -50,6 +50,16 @@ public:
     // Bytes left to load.
     uint64_t remaining() const;
 
+    // Loading: a place in the stream to come back to, with the classes and
+    // objects read up to it, for readers that try one layout and then another.
+    struct LoadMark {
+        uint64_t remaining = 0;
+        size_t indexCount = 0;
+    };
+    LoadMark mark() const { return {remaining(), loadIndex_.size()}; }
+    // Back to the mark; false when the file cannot seek.
+    bool rewind(const LoadMark& mark);
+
     // Primitive items. Plain `int` is stored as a 32-bit signed integer; `bool` as one byte.
     template <typename T>
     requires std::is_arithmetic_v<T> Archive& operator<<(T value) {
@@ -166,6 +176,7 @@ private:
     const uint8_t* cursor_ = nullptr;
     const uint8_t* end_ = nullptr;
     uint64_t fileRemaining_ = 0; // bytes of the file not yet in the window
+    uint64_t fileEnd_ = 0;       // the file's size when loading began
     void refill();
 
     // Loading: what each index stands for.

@@ -338,6 +338,40 @@ TEST(Archive, FileAndMemoryArchivesWriteTheSameBytes) {
     std::fclose(f);
 }
 
+// Readers that try one layout and then another go back to a mark, in memory
+// and in files, also across the file buffer and with the objects read since.
+TEST(Archive, RewindReturnsToTheMarkWithTheObjectsReadBefore) {
+    TempDir dir;
+    TestShape first, second;
+    first.value = 5, second.value = 6;
+    std::vector<uint8_t> padding(Archive::BufferSize + 100, 7);
+    Bytes bytes = store([&](Archive& ar) {
+        ar.writeObject(&first);
+        ar.write(padding.data(), padding.size());
+        ar.writeObject(&second);
+    });
+    writeFileBytes(dir.file("m.bin"), bytes);
+    FILE* f = std::fopen(dir.file("m.bin").c_str(), "rb");
+    Bytes memory = bytes;
+    for (int kind = 0; kind < 2; ++kind) {
+        auto ar = kind ? std::make_unique<Archive>(f, Archive::Mode::Load)
+                       : std::make_unique<Archive>(memory, Archive::Mode::Load);
+        EXPECT_EQ(ar->readObject<TestShape>()->value, 5);
+        const Archive::LoadMark mark = ar->mark();
+        std::vector<uint8_t> skipped(padding.size());
+        ar->readExact(skipped.data(), skipped.size());
+        EXPECT_EQ(ar->readObject<TestShape>()->value, 6); // a class reference to the first object's class
+        EXPECT_EQ(ar->remaining(), 0u);
+        ASSERT_TRUE(ar->rewind(mark));
+        EXPECT_EQ(ar->remaining(), mark.remaining);
+        ar->readExact(skipped.data(), skipped.size());
+        EXPECT_EQ(skipped, padding);
+        EXPECT_EQ(ar->readObject<TestShape>()->value, 6);
+        EXPECT_FALSE(ar->rewind({mark.remaining + 1000000, 0})); // before the start
+    }
+    std::fclose(f);
+}
+
 TEST(Archive, WriteFailureIsAFileError) {
     FILE* f = std::fopen("/dev/full", "wb");
     if (!f) GTEST_SKIP() << "no /dev/full";
