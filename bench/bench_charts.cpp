@@ -1,8 +1,10 @@
 // Redrawing a 1,000,000-sample trace in a 1000-pixel-wide chart: one min/max
-// stroke per pixel column, painted into a picture as the chart view paints,
-// next to drawing a 1000-sample trace point by point. Prints the time of the
+// stroke per pixel column, painted into a picture along the chart view's path
+// (screen trace outline, one polyline), next to drawing a 1000-sample trace
+// point by point. Prints the time of the
 // large redraw against one frame at 60 Hz and the ratio of the two.
 
+#include "core/charts/CScreenTrace.h"
 #include "core/charts/TraceDecimation.h"
 #include "core/charts/TypedVectors.h"
 
@@ -29,51 +31,36 @@ std::unique_ptr<ZRTrace> makeTrace(uint32_t samples) {
         values[i] = 150 * std::sin(i * 6e-5) + double(state >> 24) / 8.0;
     }
     trace->vector = std::make_unique<CdoubleVect>(std::move(values));
+    trace->dispYScale = 1.0;
+    trace->dispYOffset = Height / 2;
     return trace;
 }
 
-double toY(double value) {
-    return Height / 2.0 - value;
-}
-
-// The view's redraw of a trace with more samples than columns.
-void drawDecimated(QPainter& p, const ZRTrace& trace) {
-    const std::vector<MinMaxColumn> columns =
-        decimateMinMax(trace, 0, double(trace.size()) / Columns, Columns);
-    QPolygonF strokes;
-    strokes.reserve(Columns * 2);
-    for (int c = 0; c < Columns; ++c) {
-        const MinMaxColumn& m = columns[size_t(c)];
-        if (m.empty) continue;
-        // Down through the column's range, in the order the samples came.
-        strokes << QPointF(c, toY(m.first)) << QPointF(c, toY(m.min)) << QPointF(c, toY(m.max))
-                << QPointF(c, toY(m.last));
-    }
-    p.drawPolyline(strokes);
-}
-
-// Fewer samples than columns: every sample is a vertex.
-void drawSamples(QPainter& p, const ZRTrace& trace) {
-    const auto& values = static_cast<const CdoubleVect&>(*trace.vector).values();
+// The chart view's path: the screen trace's outline, painted as one polyline.
+void drawTrace(QPainter& p, ZRTrace& trace) {
+    CScreenTrace screen(trace);
+    ChartViewport view;
+    view.width = Columns, view.height = Height;
+    view.fit(0, trace.size() * trace.xStep);
+    const std::vector<ChartPoint> outline = screen.outline(view);
     QPolygonF line;
-    line.reserve(int(values.size()));
-    const double step = double(Columns) / double(values.size());
-    for (size_t i = 0; i < values.size(); ++i) line << QPointF(i * step, toY(values[i]));
+    line.reserve(int(outline.size()));
+    for (const ChartPoint& point : outline) line << QPointF(point.x, point.y);
     p.drawPolyline(line);
 }
 
-template <typename Draw> void redraw(QImage& picture, const ZRTrace& trace, Draw draw) {
+void redraw(QImage& picture, ZRTrace& trace) {
     picture.fill(Qt::white);
     QPainter p(&picture);
     p.setPen(QPen(Qt::darkBlue, 0));
-    draw(p, trace);
+    drawTrace(p, trace);
 }
 
-const ZRTrace& largeTrace() {
+ZRTrace& largeTrace() {
     static auto trace = makeTrace(1000000);
     return *trace;
 }
-const ZRTrace& smallTrace() {
+ZRTrace& smallTrace() {
     static auto trace = makeTrace(1000);
     return *trace;
 }
@@ -84,12 +71,12 @@ void BM_Decimate1M(benchmark::State& state) {
 
 void BM_Redraw1M(benchmark::State& state) {
     QImage picture(Columns, Height, QImage::Format_RGB32);
-    for (auto _ : state) redraw(picture, largeTrace(), drawDecimated);
+    for (auto _ : state) redraw(picture, largeTrace());
 }
 
 void BM_Redraw1k(benchmark::State& state) {
     QImage picture(Columns, Height, QImage::Format_RGB32);
-    for (auto _ : state) redraw(picture, smallTrace(), drawSamples);
+    for (auto _ : state) redraw(picture, smallTrace());
 }
 
 BENCHMARK(BM_Decimate1M)->Unit(benchmark::kMillisecond);
@@ -102,9 +89,9 @@ std::pair<double, double> measured() {
     std::vector<double> large, small;
     for (int round = 0; round < 41; ++round) {
         auto t0 = std::chrono::steady_clock::now();
-        redraw(picture, largeTrace(), drawDecimated);
+        redraw(picture, largeTrace());
         auto t1 = std::chrono::steady_clock::now();
-        redraw(picture, smallTrace(), drawSamples);
+        redraw(picture, smallTrace());
         auto t2 = std::chrono::steady_clock::now();
         large.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         small.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());

@@ -60,18 +60,23 @@ std::unique_ptr<ZRTrace> rowProfile(const ZRTrace& trace, uint32_t index) {
 }
 
 std::unique_ptr<CZRimage> imageOfTrace(const ZRTrace& trace) {
-    if (!trace.vector || trace.vector->width() < 2 || trace.size() == 0) return nullptr;
-    const uint32_t columns = trace.size();
+    return imageOfTrace(trace, wholeRange(trace));
+}
+
+std::unique_ptr<CZRimage> imageOfTrace(const ZRTrace& trace, SampleRange range) {
+    range.last = std::min(range.last, trace.size());
+    if (!trace.vector || trace.vector->width() < 2 || range.empty()) return nullptr;
+    const uint32_t columns = range.count();
     const uint16_t rows = trace.vector->width();
     if (columns > 1u << 20) return nullptr;
     auto image = std::make_unique<CZRimage>();
     if (!image->resize(int(columns), int(rows))) return nullptr;
     const TwoDScaling scaling = twoDScaling(trace);
-    for (uint32_t k = 0; k < columns; ++k) {
-        const uint32_t i = storedIndex(trace, k);
+    for (uint32_t c = 0; c < columns; ++c) {
+        const uint32_t i = storedIndex(trace, range.first + c);
         // Value 0 of a sample is the bottom row, as the chart shows it.
         for (uint16_t v = 0; v < rows; ++v)
-            image->row(rows - 1 - v)[k] = scaling.level(trace.vector->getDouble(i, v));
+            image->row(rows - 1 - v)[c] = scaling.level(trace.vector->getDouble(i, v));
     }
     image->setPalette(-1);
     return image;

@@ -4,6 +4,7 @@
 // a two-dimensional trace, and the picture of a two-dimensional trace.
 
 #include "core/charts/C2DTrace.h"
+#include "core/charts/TraceSamples.h"
 #include "core/dimensions/CDim.h"
 #include "core/image/ImageRect.h"
 
@@ -32,3 +33,5 @@ std::unique_ptr<ZRTrace> rowProfile(const ZRTrace& trace, uint32_t index);
 // time order, one row per value, each value a grey level. Null for a
 // one-dimensional or empty trace, or when the picture cannot be allocated.
 std::unique_ptr<CZRimage> imageOfTrace(const ZRTrace& trace);
+// The same for the samples of a range.
+std::unique_ptr<CZRimage> imageOfTrace(const ZRTrace& trace, SampleRange range);
