@@ -185,6 +185,56 @@ std::string ZchartDoc::clipboardText() {
     return exportText({{t, selectedRange(*t)}}, format);
 }
 
+// ---- trace properties -------------------------------------------------------
+
+TraceProperties TraceProperties::of(const ZRTrace& t) {
+    TraceProperties p;
+    p.name = t.name, p.yUnits = t.yUnits, p.xUnits = t.xUnits;
+    p.xStep = t.xStep, p.yFactor = t.yFactor, p.yZero = t.yZero;
+    p.start = t.startMs / 1000.0;
+    p.dispYScale = t.dispYScale, p.dispXScale = t.dispXScale, p.dispYOffset = t.dispYOffset;
+    p.colour = t.colour, p.yGroup = t.yGroup, p.showPoints = t.showPoints != 0, p.pointSize = t.pointSize;
+    return p;
+}
+
+std::string TraceProperties::check() const {
+    auto usable = [](double v) { return v != 0 && std::isfinite(v); };
+    if (!usable(xStep)) return "The sample interval must be a number other than 0.";
+    if (!usable(dispYScale) || !usable(dispXScale)) return "The display scales must be numbers other than 0.";
+    if (!std::isfinite(yFactor) || !std::isfinite(yZero))
+        return "The y scaling factor and zero must be numbers.";
+    if (!(std::fabs(start) * 1000.0 < 2147483647.0)) return "The start position is out of range.";
+    if (pointSize < 1 || pointSize > 100) return "The point size must lie between 1 and 100.";
+    return {};
+}
+
+void TraceProperties::applyTo(ZRTrace& t) const {
+    t.name = name, t.yUnits = yUnits, t.xUnits = xUnits;
+    t.xStep = xStep, t.yFactor = yFactor, t.yZero = yZero;
+    t.startMs = int32_t(std::lround(start * 1000.0));
+    t.dispYScale = dispYScale, t.dispXScale = dispXScale, t.dispYOffset = dispYOffset;
+    t.colour = colour & 0xFFFFFF, t.yGroup = yGroup, t.showPoints = showPoints ? 1 : 0,
+    t.pointSize = pointSize;
+}
+
+std::string samplesText(const ZRTrace& trace) {
+    return std::to_string(long(trace.size())) + " samples";
+}
+
+bool ZchartDoc::setTraceProperties(size_t i, const TraceProperties& properties, std::string& error) {
+    ZRTrace* t = trace(i);
+    if (!t) {
+        error = ChartText::NoTrace;
+        return false;
+    }
+    error = properties.check();
+    if (!error.empty()) return false;
+    properties.applyTo(*t);
+    SetModifiedFlag();
+    UpdateAllViews(nullptr, HintDisplay);
+    return true;
+}
+
 // ---- display ----------------------------------------------------------------
 
 bool ZchartDoc::toggleHidden() {

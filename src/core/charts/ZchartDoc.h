@@ -24,6 +24,29 @@
 class CResultDoc;
 class ZBasicDoc;
 
+// The fields of the "Trace Properties" window.
+struct TraceProperties {
+    std::string name, yUnits, xUnits;
+    double xStep = 1.0;      // "X units per data point"
+    double yFactor = 1.0;    // "Y scaling factor"
+    double yZero = 0.0;      // "Y zero adjust"
+    double start = 0.0;      // "start position": startMs / 1000
+    double dispYScale = 1.0; // "Y units/pixel"
+    double dispXScale = 1.0; // x units per pixel
+    int32_t dispYOffset = 0; // pixels
+    uint32_t colour = 0;
+    int32_t yGroup = 0;
+    bool showPoints = false; // "points"
+    int32_t pointSize = 5;   // "size"
+
+    static TraceProperties of(const ZRTrace& trace);
+    // Empty when the values can be applied, else the reason.
+    std::string check() const;
+    void applyTo(ZRTrace& trace) const;
+};
+// "%li samples"
+std::string samplesText(const ZRTrace& trace);
+
 // Texts shown by the chart commands ("%1" is the trace name).
 namespace ChartText {
 inline constexpr const char* ClearAll = "Do you really want to clear all traces to zero?";
@@ -119,6 +142,10 @@ public:
     bool spectrumOfActive(std::string& error);
     std::string averageOfSelectionText();
     std::string goldenSearchText();
+
+    // Applies the "Trace Properties" of trace i; false with the reason when a
+    // value cannot be used (a zero scale or interval, a start beyond the range).
+    bool setTraceProperties(size_t i, const TraceProperties& properties, std::string& error);
 
     // --- display ---
     bool toggleHidden();

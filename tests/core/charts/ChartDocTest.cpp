@@ -158,6 +158,40 @@ TEST_F(ChartDoc, DisplayChangesAreDocumentState) {
     EXPECT_EQ(twoD->p5, 30);
 }
 
+TEST_F(ChartDoc, TracePropertiesAreCheckedBeforeTheyApply) {
+    TraceProperties p = TraceProperties::of(*doc.trace(0));
+    EXPECT_EQ(p.name, "y");
+    EXPECT_EQ(p.xStep, 0.5);
+    EXPECT_EQ(samplesText(*doc.trace(0)), "5 samples");
+    p.name = "pressure";
+    p.start = 1.25;
+    p.dispYScale = -2; // a flipped trace is allowed
+    std::string error;
+    ASSERT_TRUE(doc.setTraceProperties(0, p, error)) << error;
+    EXPECT_EQ(doc.trace(0)->name, "pressure");
+    EXPECT_EQ(doc.trace(0)->startMs, 1250);
+    EXPECT_EQ(doc.trace(0)->dispYScale, -2);
+
+    struct Bad {
+        void (*spoil)(TraceProperties&);
+    } bad[] = {
+        {[](TraceProperties& q) { q.xStep = 0; }},
+        {[](TraceProperties& q) { q.dispXScale = std::nan(""); }},
+        {[](TraceProperties& q) { q.dispYScale = 0; }},
+        {[](TraceProperties& q) { q.start = 3e6; }},
+        {[](TraceProperties& q) { q.pointSize = 0; }},
+    };
+    for (const Bad& b : bad) {
+        TraceProperties q = TraceProperties::of(*doc.trace(0));
+        b.spoil(q);
+        EXPECT_FALSE(doc.setTraceProperties(0, q, error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(doc.trace(0)->name, "pressure");
+        EXPECT_EQ(doc.trace(0)->xStep, 0.5);
+    }
+    EXPECT_FALSE(doc.setTraceProperties(9, p, error));
+}
+
 TEST_F(ChartDoc, MarkersAreInsertedInOrderAndEdited) {
     doc.insertMarker(1.5, "b");
     doc.insertMarker(0.5, "a", "first");
