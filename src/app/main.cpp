@@ -3,8 +3,13 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <clocale>
+
 int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
+    // Qt takes the C library's locale from the environment; the numbers the
+    // program writes and reads in its files keep their decimal point.
+    std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName("Orvalis");
     QApplication::setApplicationDisplayName("Orvalis");
     QApplication::setWindowIcon(QIcon(QApplication::applicationDirPath() + "/icons/orvalis.svg"));

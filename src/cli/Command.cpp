@@ -1,5 +1,7 @@
 #include "Command.h"
 
+#include "core/shell/NumberText.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -80,11 +82,9 @@ std::string CliOptions::text(const std::string& name, const std::string& fallbac
 
 namespace {
 double parseNumber(const std::string& text, const std::string& option) {
-    char* end = nullptr;
-    double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0')
-        throw UsageError("--" + option + " expects a number, got \"" + text + "\"");
-    return value;
+    std::optional<double> value = wholeNumber(text);
+    if (!value) throw UsageError("--" + option + " expects a number, got \"" + text + "\"");
+    return *value;
 }
 } // namespace
 

@@ -1,7 +1,8 @@
 #include "core/db/CResultDoc.h"
 
+#include "core/shell/NumberText.h"
+
 #include <algorithm>
-#include <cstdio>
 
 void CResultDoc::DeleteContents() {
     columnCount = 0;
@@ -20,17 +21,6 @@ void CResultDoc::setColumns(int count, const ColumnDefinition* definitions) {
     columnCount = uint16_t(count);
 }
 
-namespace {
-std::string formatNumber(double value, int fieldWidth, int precision) {
-    int length = std::snprintf(nullptr, 0, "%*.*f", fieldWidth, precision, value);
-    if (length < 0) return {};
-    std::string text(size_t(length), '\0');
-    // The terminator goes into the string's own terminator place.
-    std::snprintf(text.data(), text.size() + 1, "%*.*f", fieldWidth, precision, value);
-    return text;
-}
-} // namespace
-
 void CResultDoc::addRow(const ResultRowRecord& record) {
     auto row = std::make_unique<CStringArray>();
     auto cell = [&row](size_t index) -> std::string& {
@@ -44,7 +34,7 @@ void CResultDoc::addRow(const ResultRowRecord& record) {
         else if (c == 1)
             cell(col.column) = record.second;
         else if (c - 2 < record.values.size())
-            cell(col.column) = formatNumber(record.values[c - 2], col.fieldWidth, col.precision);
+            cell(col.column) = fixedText(record.values[c - 2], col.precision, col.fieldWidth);
         else
             cell(col.column);
     }

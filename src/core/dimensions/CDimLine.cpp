@@ -2,6 +2,7 @@
 
 #include "core/settings/SettingsStore.h"
 #include "core/shell/Log.h"
+#include "core/shell/NumberText.h"
 
 #include <cmath>
 #include <numbers>
@@ -140,7 +141,7 @@ double CDimLine::Tortuosity1(double sx, double sy, int& count) {
     for (int v = 1; v < n; ++v) {
         bool last = v == n - 1;
         double d = Distance(prev, v, sx, sy);
-        if (params.trace) logPrintf("%3i\t%3i\t%7.2f\t", v, prev, d);
+        if (params.trace) logPrintf("%3i\t%3i\t%s\t", v, prev, fixedText(d, 2, 7).c_str());
         if (d <= params.minLength && !last) {
             if (params.trace) logPrintf("\n");
             continue;
@@ -150,7 +151,9 @@ double CDimLine::Tortuosity1(double sx, double sy, int& count) {
         double turn = angle - previousAngle;
         if (turn > std::numbers::pi) turn -= 2 * std::numbers::pi;
         if (turn < -std::numbers::pi) turn += 2 * std::numbers::pi;
-        if (params.trace) logPrintf("%7.2f\t%5.3f\t%5.3f\t%5.3f\t", total, angle, previousAngle, turn);
+        if (params.trace)
+            logPrintf("%s\t%s\t%s\t%s\t", fixedText(total, 2, 7).c_str(), fixedText(angle, 3, 5).c_str(),
+                      fixedText(previousAngle, 3, 5).c_str(), fixedText(turn, 3, 5).c_str());
         if (std::fabs(turn) > minTurn || last) {
             bool sign = turn > 0;
             if (params.trace) logPrintf("%1i\t", int(sign));
@@ -164,7 +167,8 @@ double CDimLine::Tortuosity1(double sx, double sy, int& count) {
                     double chord = Distance(start, prev, sx, sy);
                     sum += arc / chord - 1;
                     if (params.trace)
-                        logPrintf("%2i\t%5.2f\t%5.3f\t%5.3f\t", count, chord, arc / chord - 1, sum);
+                        logPrintf("%2i\t%s\t%s\t%s\t", count, fixedText(chord, 2, 5).c_str(),
+                                  fixedText(arc / chord - 1, 3, 5).c_str(), fixedText(sum, 3, 5).c_str());
                 }
                 marks.push_back(points[size_t(prev)]);
                 arc = 0;

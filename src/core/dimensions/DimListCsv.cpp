@@ -1,5 +1,7 @@
 #include "core/dimensions/DimListCsv.h"
 
+#include "core/shell/NumberText.h"
+
 #include <cstdarg>
 #include <cstdio>
 
@@ -54,13 +56,13 @@ std::vector<std::string> dimListRow(CDim& dim, int index, DimPoint origin, doubl
     int bends = 0;
     double tort1 = dim.Tortuosity1(sx, sy, bends);
     return {format("%1i", index + 1),
-            format("%7.2f", (double(first.x) - origin.x) * sx),
-            format("%7.2f", (double(first.y) - origin.y) * sy),
-            format("%7.2f", dim.Length(sx, sy)),
-            format("%7.2f", dim.Area(sx, sy)),
-            format("%7.2f", (sx + sy) * dim.width * 0.5),
-            format("%7.2f", dim.Tortuosity0()),
-            format("%7.4f", tort1),
+            fixedText((double(first.x) - origin.x) * sx, 2, 7),
+            fixedText((double(first.y) - origin.y) * sy, 2, 7),
+            fixedText(dim.Length(sx, sy), 2, 7),
+            fixedText(dim.Area(sx, sy), 2, 7),
+            fixedText((sx + sy) * dim.width * 0.5, 2, 7),
+            fixedText(dim.Tortuosity0(), 2, 7),
+            fixedText(tort1, 4, 7),
             format("%3i", bends),
             dim.label};
 }

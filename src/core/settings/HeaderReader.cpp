@@ -1,6 +1,7 @@
 #include "core/settings/HeaderReader.h"
 
 #include "core/shell/Files.h"
+#include "core/shell/NumberText.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -92,7 +93,7 @@ bool flattenHeader(const std::string& text, std::string& out) {
 bool findDouble(const std::string& flat, const std::string& key, double& out) {
     size_t at = flat.find(key);
     if (at == std::string::npos) return false;
-    out = std::atof(flat.c_str() + std::min(flat.size(), at + key.size() + 1));
+    out = leadingNumber(std::string_view(flat).substr(std::min(flat.size(), at + key.size() + 1)));
     return true;
 }
 

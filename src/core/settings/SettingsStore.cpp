@@ -1,8 +1,8 @@
 #include "core/settings/SettingsStore.h"
 
 #include "core/shell/Files.h"
+#include "core/shell/NumberText.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
@@ -152,7 +152,7 @@ double SettingsStore::getDouble(const char* section, const char* key, double def
     std::string text;
     if (!lookup(section, key, text)) text = formatDouble(defaultValue);
     if (text.size() > MaxNumberTextLength) text.resize(MaxNumberTextLength);
-    return std::atof(text.c_str());
+    return leadingNumber(text);
 }
 
 std::string SettingsStore::getString(const char* section, const char* key,
@@ -185,7 +185,5 @@ SettingsStore& settings() {
 }
 
 std::string formatDouble(double value) {
-    char buffer[512];
-    std::snprintf(buffer, sizeof buffer, "%f", value);
-    return buffer;
+    return fixedText(value);
 }

@@ -40,5 +40,5 @@ private:
 // The one store of the program, bound to the settings file at start-up.
 SettingsStore& settings();
 
-// The C library's "%f" text of a double.
+// The "%f" text of a double, with a decimal point whatever the locale.
 std::string formatDouble(double value);

@@ -5,6 +5,7 @@
 #include "core/analysis/filters/ContrastOps.h"
 #include "core/image/CZRchildimage.h"
 #include "core/shell/Log.h"
+#include "core/shell/NumberText.h"
 
 #include <algorithm>
 #include <chrono>
@@ -50,7 +51,7 @@ DetectionResult detectCapillaries(CZRimage& image, const ImageRect& roi, const P
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     result.seconds = ms * 0.001;
-    logPrintf("findcaps=%fsecs\n", result.seconds);
+    logPrintf("findcaps=%ssecs\n", fixedText(result.seconds).c_str());
     return result;
 }
 
@@ -58,11 +59,8 @@ DensityReport densityReport(int count, int width, int height, double sx, double 
     DensityReport report;
     report.area = double(width) * double(height) * sx * sy * 1e-6;
     report.density = double(count) / report.area;
-    if (count > 0) {
-        char text[160];
-        std::snprintf(text, sizeof text, "%7.3f, capillary density, %7.3f, area", report.density,
-                      report.area);
-        report.resultText = text;
-    }
+    if (count > 0)
+        report.resultText = fixedText(report.density, 3, 7) + ", capillary density, " +
+                            fixedText(report.area, 3, 7) + ", area";
     return report;
 }

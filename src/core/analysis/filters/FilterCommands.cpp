@@ -8,9 +8,9 @@
 #include "core/analysis/filters/RankFilters.h"
 #include "core/image/CZRchildimage.h"
 #include "core/settings/SettingsStore.h"
+#include "core/shell/NumberText.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -149,7 +149,7 @@ void storeFilterParameters(FilterCommand command, const FilterParameters& p) {
 }
 
 float blurSigma(const std::string& sigmaText) {
-    return std::strtof(sigmaText.c_str(), nullptr);
+    return float(leadingNumber(sigmaText));
 }
 
 std::string filterHistoryText(FilterCommand command, const FilterParameters& p) {
@@ -181,7 +181,7 @@ std::string filterHistoryText(FilterCommand command, const FilterParameters& p) 
     case FilterCommand::Equalise:
         return "Equalise";
     case FilterCommand::BrightnessContrast:
-        return format("(x%5.2f + %5.1f)", p.gain, p.constant);
+        return "(x" + fixedText(p.gain, 2, 5) + " + " + fixedText(p.constant, 1, 5) + ")";
     case FilterCommand::Threshold:
         return "simple threshold";
     case FilterCommand::ConvertToGrey:

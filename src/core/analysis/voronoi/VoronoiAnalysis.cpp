@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <locale>
 #include <set>
 #include <sstream>
 
@@ -27,6 +28,7 @@ std::string pointsText(const std::vector<DimPointD>& sites, const VoronoiInput& 
     const DimRect& r = in.region;
     int growX = in.imageWidth / 2, growY = in.imageHeight / 2;
     std::ostringstream out;
+    out.imbue(std::locale::classic());
     out << "2\n" << sites.size() + 4 << "\n";
     for (const auto& s : sites) out << s.x << " " << s.y << "\n";
     out << r.left - growX << " " << r.top - growY << "\n";
@@ -39,6 +41,7 @@ std::string pointsText(const std::vector<DimPointD>& sites, const VoronoiInput& 
 // Reads the points back from the text, so the geometry sees exactly what the file says.
 std::vector<VoronoiPoint> parsePoints(const std::string& text) {
     std::istringstream in(text);
+    in.imbue(std::locale::classic());
     size_t dimension = 0, count = 0;
     in >> dimension >> count;
     std::vector<VoronoiPoint> points(count);

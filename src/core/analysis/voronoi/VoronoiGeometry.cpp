@@ -1,15 +1,19 @@
 #include "core/analysis/voronoi/VoronoiGeometry.h"
 
+#include "core/shell/NumberText.h"
+
 extern "C" {
 #include <libqhull_r/qhull_ra.h>
 }
 
 #include <cstdio>
 #include <cstdlib>
+#include <locale>
 #include <sstream>
 
 std::string formatVoronoiPoints(const std::vector<VoronoiPoint>& points) {
     std::ostringstream out;
+    out.imbue(std::locale::classic());
     out << "2\n" << points.size() << "\n";
     for (const auto& p : points) out << p.x << " " << p.y << "\n";
     return out.str();
@@ -53,6 +57,8 @@ bool computeVoronoiText(const std::vector<VoronoiPoint>& points, std::string& te
         error = "out of memory";
         return false;
     }
+    // Qhull prints its numbers with the C library: they must keep their points.
+    CNumericScope cNumbers;
     qhT context;
     qhT* qh = &context;
     qh_zero(qh, err.get());
@@ -73,6 +79,7 @@ bool computeVoronoiText(const std::vector<VoronoiPoint>& points, std::string& te
 
 bool parseVoronoiText(const std::string& text, VoronoiDiagram& diagram) {
     std::istringstream in(text);
+    in.imbue(std::locale::classic());
     VoronoiDiagram d;
     long triangleCount = 0;
     if (!(in >> triangleCount) || triangleCount < 0 || size_t(triangleCount) > text.size()) return false;
