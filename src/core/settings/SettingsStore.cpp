@@ -54,10 +54,18 @@ struct Lines {
     std::string eol = "\n";
 };
 
-Lines readLines(const std::string& path) {
-    Lines result;
+// False when the file is there but cannot be read: writing it then would
+// replace everything it holds with the one key.
+bool readLines(const std::string& path, Lines& result) {
     std::string text;
-    if (!readWholeFile(path, text)) return result;
+    switch (readFileIfPresent(path, text)) {
+    case FileRead::Failed:
+        return false;
+    case FileRead::Missing:
+        return true;
+    case FileRead::Read:
+        break;
+    }
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
@@ -70,12 +78,13 @@ Lines readLines(const std::string& path) {
         result.lines.push_back(std::move(line));
         start = end + 1;
     }
-    return result;
+    return true;
 }
 
 bool writeValue(const std::string& path, const char* section, const char* key, const std::string& value) {
     if (path.empty()) return false;
-    Lines file = readLines(path);
+    Lines file;
+    if (!readLines(path, file)) return false;
     auto& lines = file.lines;
     // A line break inside a value would split it into lines of its own.
     std::string flat = value;

@@ -4,7 +4,8 @@
 // The store keeps no state but the file path: every call reads or rewrites the
 // file, so a value written anywhere is seen by the next read everywhere.
 // Section and key names match without regard to case; lines the store does not
-// understand are kept as they are. Writes replace the file atomically.
+// understand are kept as they are. Writes replace the file atomically; a file
+// that exists but cannot be read is left alone and the write fails.
 
 #include <cstdint>
 #include <string>

@@ -1,5 +1,6 @@
 #include "core/shell/Files.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
@@ -14,12 +15,16 @@ using FilePtr = std::unique_ptr<FILE, FileCloser>;
 } // namespace
 
 bool readWholeFile(const std::string& path, std::string& out) {
+    return readFileIfPresent(path, out) == FileRead::Read;
+}
+
+FileRead readFileIfPresent(const std::string& path, std::string& out) {
     FilePtr f(std::fopen(path.c_str(), "rb"));
-    if (!f) return false;
+    if (!f) return errno == ENOENT ? FileRead::Missing : FileRead::Failed;
     char buffer[16384];
     size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, f.get())) > 0) out.append(buffer, n);
-    return !std::ferror(f.get());
+    return std::ferror(f.get()) ? FileRead::Failed : FileRead::Read;
 }
 
 bool replaceFileAtomically(const std::string& path, const std::string& contents) {

@@ -6,6 +6,10 @@
 // Appends the file's bytes to `out`; false when it cannot be read.
 bool readWholeFile(const std::string& path, std::string& out);
 
+// As readWholeFile, telling a file that is not there from one that cannot be read.
+enum class FileRead { Read, Missing, Failed };
+FileRead readFileIfPresent(const std::string& path, std::string& out);
+
 // Writes `contents` to a temporary file beside `path` and renames it over
 // `path`, so a killed program leaves either the old or the new file.
 bool replaceFileAtomically(const std::string& path, const std::string& contents);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 class SettingsStoreTest : public ::testing::Test {
@@ -98,6 +100,34 @@ TEST_F(SettingsStoreTest, UnwritableFolderLosesTheWriteSilently) {
     SettingsStore missing(dir.file("no/such/folder/x.ini"));
     EXPECT_FALSE(missing.setInt("S", "a", 1));
     EXPECT_EQ(missing.getInt("S", "a", 3), 3);
+}
+
+TEST_F(SettingsStoreTest, AFileThatCannotBeReadIsNeverReplaced) {
+    // Unreadable by permission (not for root, who reads anything), and a name
+    // whose reads fail outright: a link to a folder.
+    std::filesystem::create_directory(dir.file("folder"));
+    const struct {
+        const char* name;
+        bool needsNonRoot;
+    } cases[] = {{"locked.ini", true}, {"link.ini", false}};
+    for (const auto& c : cases) {
+        if (c.needsNonRoot && geteuid() == 0) continue;
+        const std::string path = dir.file(c.name);
+        if (c.needsNonRoot) {
+            writeFileText(path, "[Settings]\ndatabase=/data/tarn.db\n");
+            std::filesystem::permissions(path, std::filesystem::perms::none);
+        } else {
+            std::filesystem::create_directory_symlink(dir.file("folder"), path);
+        }
+        SettingsStore unreadable(path);
+        EXPECT_FALSE(unreadable.setInt("Settings", "fgmode", 1)) << c.name;
+        if (c.needsNonRoot) {
+            std::filesystem::permissions(path, std::filesystem::perms(0600));
+            EXPECT_EQ(readFileText(path), "[Settings]\ndatabase=/data/tarn.db\n");
+        } else {
+            EXPECT_TRUE(std::filesystem::is_symlink(path));
+        }
+    }
 }
 
 } // namespace
