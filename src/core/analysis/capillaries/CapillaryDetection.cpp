@@ -41,12 +41,21 @@ DetectionResult detectCapillaries(CZRimage& image, const ImageRect& roi, const P
     DetectionResult result;
     if (!image.data) return result;
     const auto start = std::chrono::steady_clock::now();
-    ImageRect r = roi.isEmpty() ? ImageRect{0, 0, image.width, image.height} : roi;
-    auto child = image.childOf(r.left, r.top, r.right, r.bottom);
+    const ImageRect r = roi.isEmpty() ? ImageRect{0, 0, image.width, image.frameHeight()} : roi.normalized();
+    // Rectangle operations take frame coordinates.
+    const int frameX = image.xOrigin, frameY = image.frameYOrigin();
+    auto child = image.childOf(r.left + frameX, r.top + frameY, r.right + frameX, r.bottom + frameY);
     if (child && child->width > 0 && child->height > 0) {
         preprocessForBlobs(*child, args);
         FindBlobs(*child, result.blobs, 0, args);
-        for (const Blob& blob : result.blobs) result.circles.push_back(circleForBlob(blob));
+        // From the region's stored pixels to the document's.
+        const int left = child->xOrigin - image.xOrigin, top = child->yOrigin - image.yOrigin;
+        const double linesPerRow = image.isField() ? 2.0 : 1.0;
+        for (Blob& blob : result.blobs) {
+            blob.x += left;
+            blob.y = (blob.y + top) * linesPerRow;
+            result.circles.push_back(circleForBlob(blob));
+        }
     }
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

@@ -32,8 +32,10 @@ struct DetectionResult {
 // Preprocessing only: Stretch, Flatten, Stretch, ApexFilter, Stretch on `region`.
 void preprocessForBlobs(CZRimage& region, const ProcessingArgs& args);
 
-// `roi` in the image's coordinates; an empty one means the whole image. Logs
-// "findcaps=%fsecs\n".
+// `roi` and the results in the document's pixels: counted from the picture's
+// own top-left corner, y in frame lines (twice the stored rows of a single
+// field), whatever the picture's place in its camera frame. An empty `roi`
+// means the whole picture. Logs "findcaps=%fsecs\n".
 DetectionResult detectCapillaries(CZRimage& image, const ImageRect& roi, const ProcessingArgs& args);
 
 struct DensityReport {

@@ -91,8 +91,9 @@ std::unique_ptr<ZBasicDoc> thresholdCapillaries(ZBasicDoc& doc) {
     const ArchiveRect region =
         copy->hasRoi() ? copy->roi : ArchiveRect{0, 0, image.width, image.frameHeight()};
     // The label image of the blob finder stays in the copy's picture.
-    DetectionResult result = detectCapillaries(
-        image, copy->hasRoi() ? copy->frameRect(copy->roi) : ImageRect{}, processingArgsWithStoredApex());
+    DetectionResult result =
+        detectCapillaries(image, ImageRect{region.left, region.top, region.right, region.bottom},
+                          processingArgsWithStoredApex());
     CDimList& list = copy->currentDimList();
     for (const CircleSpan& c : result.circles) {
         const int i = list.Add({c.x0, c.y0}, CDimList::KindCircle);

@@ -135,8 +135,8 @@ int FindBlobs(CZRimage& image, std::vector<Blob>& blobs, uint8_t threshold, cons
             relabel(image, region, Filled, Done);
             Blob blob;
             blob.area = int32_t(std::min<int64_t>(region.count * sizeFactor, INT32_MAX));
-            blob.x = double(region.sumX) / double(region.count) + image.xOrigin;
-            blob.y = double(region.sumY) / double(region.count) + image.yOrigin;
+            blob.x = double(region.sumX) / double(region.count);
+            blob.y = double(region.sumY) / double(region.count);
             blobs.push_back(blob);
         }
     for (int y = 0; y < image.height; ++y) {

@@ -18,7 +18,7 @@
 
 struct Blob {
     int32_t area = 0;    // pixels, holes included
-    double x = 0, y = 0; // centroid in the coordinates of the image's parent
+    double x = 0, y = 0; // centroid in the given image's own stored pixels
 };
 
 // Returns the number of blobs found; `blobs` receives them in scan order.

@@ -8,7 +8,8 @@ bool findCapillaries(ZBasicDoc& doc, FindCapillariesOutcome& outcome) {
     if (!image || !image->data) return false;
     const ArchiveRect region = doc.hasRoi() ? doc.roi : ArchiveRect{0, 0, image->width, image->frameHeight()};
     CDimList& list = doc.currentDimList();
-    const int marks = list.CountHits(region, doc.roiIsRound());
+    // Counted in the rectangle, whose area the density divides by, even for a round ROI.
+    const int marks = list.CountHits(region, false);
     if (marks >= 1) {
         outcome.count = marks;
     } else {

@@ -130,7 +130,7 @@ TEST(FindBlobs, KeepsBlobsFromUminAndFillsHoles) {
     EXPECT_EQ(image.row(50)[100], 255);
 }
 
-TEST(FindBlobs, CollectsMoreThan255BlobsAndAddsTheChildPosition) {
+TEST(FindBlobs, CollectsMoreThan255BlobsAndGivesCentroidsInTheImagesOwnPixels) {
     auto imageOwner = greyImage(20 * 20 + 10, 20 * 16 + 10, 220);
     CZRimage& image = *imageOwner;
     for (int row = 0; row < 16; ++row)
@@ -145,8 +145,8 @@ TEST(FindBlobs, CollectsMoreThan255BlobsAndAddsTheChildPosition) {
     fillRect(parent, 40, 40, 60, 60, 0);
     auto child = parent.childOf(30, 20, 90, 90);
     ASSERT_EQ(FindBlobs(*child, blobs, 100, noFlattening()), 1);
-    EXPECT_DOUBLE_EQ(blobs[0].x, 49.5);
-    EXPECT_DOUBLE_EQ(blobs[0].y, 49.5);
+    EXPECT_DOUBLE_EQ(blobs[0].x, 19.5);
+    EXPECT_DOUBLE_EQ(blobs[0].y, 29.5);
 }
 
 TEST(FindBlobs, FieldImagesCountDoubleAndAutomaticThresholdFindsDarkBlobs) {
