@@ -74,7 +74,8 @@ public:
     }
     void Scale(int mul, int div);
     // Keeps the parts inside the region; false when the shape does not reach it.
-    bool ClipToRegion(const DimRect& region, bool round);
+    // The base clips an open polyline; closed shapes clip as what they are.
+    virtual bool ClipToRegion(const DimRect& region, bool round);
     bool AnyPointIn(const DimRect& region, bool round) const;
     bool PointIn(int i, const DimRect& region, bool round) const;
     virtual void Finish() {}

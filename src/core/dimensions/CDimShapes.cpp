@@ -51,6 +51,16 @@ void CDimCircle::DrawShape(DrawContext& dc, bool marks) const {
     drawCorners(*this, dc, marks);
 }
 
+bool CDimCircle::ClipToRegion(const DimRect& region, bool round) {
+    if (count() != 2) return CDim::ClipToRegion(region, round);
+    if (!round) return rectsIntersect(bounds, region);
+    double x = 0, y = 0;
+    DimPoint centre;
+    CentreD(centre, x, y);
+    const RegionCircle c = regionCircle(region);
+    return std::hypot(x - c.cx, y - c.cy) <= radius() + std::fabs(c.r);
+}
+
 void CDimCircle::CentreD(DimPoint& point, double& x, double& y) const {
     CDimLine::CentreD(point, x, y);
 }
@@ -92,6 +102,27 @@ void CDimRect::Recalc() {
 void CDimRect::DrawShape(DrawContext& dc, bool marks) const {
     dc.rectangle(bounds.left, bounds.top, bounds.right, bounds.bottom);
     drawCorners(*this, dc, marks);
+}
+
+bool CDimRect::ClipToRegion(const DimRect& region, bool round) {
+    if (count() != 2) return CDim::ClipToRegion(region, round);
+    DimRect box = normalised(region);
+    const RegionCircle c = regionCircle(region);
+    if (round)
+        box = {truncToInt(std::floor(c.cx - std::fabs(c.r))), truncToInt(std::floor(c.cy - std::fabs(c.r))),
+               truncToInt(std::ceil(c.cx + std::fabs(c.r))), truncToInt(std::ceil(c.cy + std::fabs(c.r)))};
+    if (!rectsIntersect(bounds, box)) return false;
+    const DimRect kept{std::max(bounds.left, box.left), std::max(bounds.top, box.top),
+                       std::min(bounds.right, box.right), std::min(bounds.bottom, box.bottom)};
+    if (round) {
+        // The point of the kept part nearest the centre must lie in the circle.
+        const double nx = std::clamp(c.cx, double(kept.left), double(kept.right));
+        const double ny = std::clamp(c.cy, double(kept.top), double(kept.bottom));
+        if (std::hypot(nx - c.cx, ny - c.cy) > std::fabs(c.r)) return false;
+    }
+    points = {{kept.left, kept.top}, {kept.right, kept.bottom}};
+    Recalc();
+    return true;
 }
 
 void CDimRect::CentreD(DimPoint& point, double& x, double& y) const {
@@ -140,6 +171,25 @@ void CDimPolygon::CentreD(DimPoint& point, double& x, double& y) const {
 void CDimPolygon::Centre(DimPoint& point) const {
     double x = 0, y = 0;
     CentreD(point, x, y);
+}
+
+bool CDimPolygon::ClipToRegion(const DimRect& region, bool round) {
+    size_t k = points.size();
+    if (k >= 2 && points.back() == points.front()) --k;
+    if (k < 3) return CDim::ClipToRegion(region, round);
+    std::vector<DimPointD> ring;
+    for (size_t i = 0; i < k; ++i) ring.push_back({double(points[i].x), double(points[i].y)});
+    std::vector<DimPoint> clipped;
+    for (DimPointD p : clipPolygon(ring, region, round)) {
+        const DimPoint q{truncToInt(std::round(p.x)), truncToInt(std::round(p.y))};
+        if (clipped.empty() || clipped.back() != q) clipped.push_back(q);
+    }
+    while (clipped.size() > 1 && clipped.back() == clipped.front()) clipped.pop_back();
+    if (clipped.size() < 3) return false;
+    points = std::move(clipped);
+    Finish();
+    Recalc();
+    return true;
 }
 
 void CDimPolygon::Finish() {

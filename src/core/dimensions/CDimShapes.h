@@ -15,6 +15,9 @@ public:
     void DrawShape(DrawContext& dc, bool marks) const override;
     void CentreD(DimPoint& point, double& x, double& y) const override;
     void Centre(DimPoint& point) const override;
+    // A circle is kept whole when the region reaches it (by its bounding
+    // rectangle, as its area in a region is counted), else it goes.
+    bool ClipToRegion(const DimRect& region, bool round) override;
     // Radius in pixels, 0 unless there are exactly two points.
     double radius() const;
 
@@ -32,6 +35,9 @@ public:
     void DrawShape(DrawContext& dc, bool marks) const override;
     void CentreD(DimPoint& point, double& x, double& y) const override;
     void Centre(DimPoint& point) const override;
+    // The rectangle shared with the region's rectangle (for a round region, the
+    // square around its circle, when the part reaches the circle).
+    bool ClipToRegion(const DimRect& region, bool round) override;
 
     DimRect bounds;
 };
@@ -48,4 +54,6 @@ public:
     void Centre(DimPoint& point) const override;
     // Appends the first point again when the last differs from it.
     void Finish() override;
+    // The part of the polygon inside the region, closed again.
+    bool ClipToRegion(const DimRect& region, bool round) override;
 };

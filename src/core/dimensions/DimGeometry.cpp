@@ -1,14 +1,58 @@
 #include "core/dimensions/DimGeometry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <numbers>
+
+RegionCircle regionCircle(const DimRect& region) {
+    return {(double(region.left) + region.right) / 2, (double(region.top) + region.bottom) / 2,
+            (double(region.bottom) - region.top) / 2};
+}
 
 bool pointInRegion(DimPoint p, const DimRect& region, bool round) {
     if (!round) return pointInRect(p, region);
-    double cx = (double(region.left) + region.right) / 2, cy = (double(region.top) + region.bottom) / 2;
-    double r = (double(region.bottom) - region.top) / 2;
-    double dx = p.x - cx, dy = p.y - cy;
-    return dx * dx + dy * dy <= r * r;
+    const RegionCircle c = regionCircle(region);
+    double dx = p.x - c.cx, dy = p.y - c.cy;
+    return dx * dx + dy * dy <= c.r * c.r;
+}
+
+std::vector<DimPointD> clipPolygon(const std::vector<DimPointD>& ring, const DimRect& region, bool round) {
+    // The clipping outline, clockwise as seen on the screen (y grows downwards),
+    // so the inside lies on the same side of every edge.
+    std::vector<DimPointD> outline;
+    if (round) {
+        const RegionCircle c = regionCircle(region);
+        const int corners = 64;
+        for (int i = 0; i < corners; ++i) {
+            const double a = 2 * std::numbers::pi * i / corners;
+            outline.push_back({c.cx + std::fabs(c.r) * std::cos(a), c.cy + std::fabs(c.r) * std::sin(a)});
+        }
+    } else {
+        const DimRect r = normalised(region);
+        outline = {{double(r.left), double(r.top)},
+                   {double(r.right), double(r.top)},
+                   {double(r.right), double(r.bottom)},
+                   {double(r.left), double(r.bottom)}};
+    }
+    std::vector<DimPointD> result = ring;
+    for (size_t e = 0; e < outline.size() && !result.empty(); ++e) {
+        const DimPointD a = outline[e], b = outline[(e + 1) % outline.size()];
+        // Above 0 inside, 0 on the edge.
+        auto side = [&](DimPointD p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); };
+        std::vector<DimPointD> input;
+        input.swap(result);
+        for (size_t i = 0; i < input.size(); ++i) {
+            const DimPointD p = input[i], q = input[(i + 1) % input.size()];
+            const double sp = side(p), sq = side(q);
+            if (sp >= 0) result.push_back(p);
+            if ((sp >= 0) != (sq >= 0)) {
+                const double t = sp / (sp - sq);
+                result.push_back({p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)});
+            }
+        }
+    }
+    return result;
 }
 
 std::optional<std::pair<double, double>> clipSegment(DimPointD a, DimPointD b, const DimRect& region,

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 using DimPoint = ArchivePoint;
 using DimRect = ArchiveRect;
@@ -24,6 +25,15 @@ bool pointInRegion(DimPoint p, const DimRect& region, bool round);
 // The part of the segment a-b inside the region, as fractions t0 <= t1 along it; none when it misses.
 std::optional<std::pair<double, double>> clipSegment(DimPointD a, DimPointD b, const DimRect& region,
                                                      bool round);
+// The part of a polygon (its ring, without the closing point) inside the
+// region: the rectangle, or the polygon of 64 corners on the round region's
+// circle (Sutherland-Hodgman against each edge). Empty when nothing is inside.
+std::vector<DimPointD> clipPolygon(const std::vector<DimPointD>& ring, const DimRect& region, bool round);
+// The round region's circle.
+struct RegionCircle {
+    double cx = 0, cy = 0, r = 0;
+};
+RegionCircle regionCircle(const DimRect& region);
 // Whether two rectangles share some area.
 bool rectsIntersect(const DimRect& a, const DimRect& b);
 // The rectangle with left <= right and top <= bottom.

@@ -87,6 +87,46 @@ TEST(DimMeasure, ClippingKeepsThePartInside) {
     EXPECT_EQ(mark->count(), 1);
 }
 
+TEST(DimMeasure, ClosedShapesClipAsShapes) {
+    // A region covering the left three quarters of a 20 x 20 square.
+    const DimRect region{-5, -5, 15, 25};
+    // The polygon's ring starts outside the right-hand region.
+    for (DimRect keep : {region, DimRect{5, -5, 25, 25}}) {
+        auto polygon = shape<CDimPolygon>({{0, 0}, {20, 0}, {20, 20}, {0, 20}});
+        ASSERT_TRUE(polygon->ClipToRegion(keep, false));
+        EXPECT_DOUBLE_EQ(polygon->Area(1, 1), 300.0) << keep.left;
+        EXPECT_EQ(polygon->points.front(), polygon->points.back()); // still closed
+        for (DimPoint p : polygon->points) EXPECT_TRUE(pointInRect(p, {keep.left, 0, keep.right + 1, 21}));
+    }
+
+    auto rect = shape<CDimRect>({{20, 20}, {0, 0}});
+    ASSERT_TRUE(rect->ClipToRegion(region, false));
+    EXPECT_EQ(rect->bounds, (DimRect{0, 0, 15, 20}));
+    EXPECT_DOUBLE_EQ(rect->Area(1, 1), 300.0);
+
+    // A circle the region reaches keeps its size; one it misses goes.
+    auto circle = shape<CDimCircle>({{0, 10}, {20, 10}});
+    ASSERT_TRUE(circle->ClipToRegion(region, false));
+    EXPECT_DOUBLE_EQ(circle->Area(1, 1), 100 * std::numbers::pi);
+    auto far = shape<CDimCircle>({{40, 40}, {60, 40}});
+    EXPECT_FALSE(far->ClipToRegion(region, false));
+
+    // A polygon around the whole region becomes the region; one beside it goes.
+    auto around = shape<CDimPolygon>({{-50, -50}, {50, -50}, {50, 50}, {-50, 50}});
+    ASSERT_TRUE(around->ClipToRegion({0, 0, 10, 10}, false));
+    EXPECT_DOUBLE_EQ(around->Area(1, 1), 100.0);
+    auto beside = shape<CDimPolygon>({{30, 0}, {40, 0}, {40, 10}});
+    EXPECT_FALSE(beside->ClipToRegion({0, 0, 10, 10}, false));
+
+    // A round region cuts the square to about the inscribed circle's area.
+    auto inRound = shape<CDimPolygon>({{0, 0}, {40, 0}, {40, 40}, {0, 40}});
+    ASSERT_TRUE(inRound->ClipToRegion({0, 0, 40, 40}, true));
+    EXPECT_NEAR(inRound->Area(1, 1), 400 * std::numbers::pi, 400 * std::numbers::pi * 0.03);
+    auto rectInRound = shape<CDimRect>({{0, 0}, {40, 40}});
+    ASSERT_TRUE(rectInRound->ClipToRegion({10, 10, 30, 30}, true));
+    EXPECT_EQ(rectInRound->bounds, (DimRect{10, 10, 30, 30}));
+}
+
 TEST(DimMeasure, RotationScalingMovingAndPoints) {
     auto line = shape<CDimLine>({{10, 0}, {20, 0}});
     line->Rotate(90 * 0.017453292519444445, 0, 0);
