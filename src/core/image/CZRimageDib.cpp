@@ -2,6 +2,7 @@
 
 #include "core/image/CZRimage.h"
 #include "core/image/Dib.h"
+#include "core/image/DibPixels.h"
 #include "core/image/DisplayStretch.h"
 #include "core/image/GreyConversion.h"
 #include "core/image/Palettes.h"
@@ -97,13 +98,18 @@ bool CZRimage::fromDIB(const uint8_t* packed, size_t size, bool keepColour) {
     BitmapInfoHeader header;
     if (!packed || !header.decode(packed, size)) return false;
     int bits = header.bitCount;
+    const bool indexed = bits == 1 || bits == 4 || bits == 8;
+    const bool runLength =
+        (header.compression == DibRle8 && bits == 8) || (header.compression == DibRle4 && bits == 4);
     bool masked = bits == 16 || (bits == 32 && header.compression == BitmapInfoHeader::BitFields);
-    if ((bits != 8 && bits != 16 && bits != 24 && bits != 32) || header.width <= 0 || header.height == 0 ||
+    if ((!indexed && bits != 16 && bits != 24 && bits != 32) || header.width <= 0 || header.height == 0 ||
         header.height == INT_MIN)
         return false; // an empty bitmap holds no picture
-    if (header.compression != BitmapInfoHeader::Rgb &&
+    if (header.compression != BitmapInfoHeader::Rgb && !runLength &&
         !(header.compression == BitmapInfoHeader::BitFields && (bits == 16 || bits == 32)))
         return false;
+    // Run-length bitmaps are stored bottom-up only.
+    if (runLength && header.height < 0) return false;
     int rows = header.height < 0 ? -header.height : header.height;
     int64_t colours = header.clrUsed ? int64_t(header.clrUsed) : (bits <= 8 ? int64_t(1) << bits : 0);
     if (colours > 256) return false;
@@ -122,9 +128,16 @@ bool CZRimage::fromDIB(const uint8_t* packed, size_t size, bool keepColour) {
         }
         for (int i = 0; i < 3; ++i) masks[i] = getLe32(at + 4 * i);
     }
+    const uint8_t* table = packed + offset;
     offset += colours * 4;
     int64_t rowSize = dibRowBytes(bits, header.width);
-    if (offset > int64_t(size) || (rows > 0 && rowSize > (int64_t(size) - offset) / rows)) return false;
+    if (offset > int64_t(size)) return false;
+    const int64_t pixelBytes = int64_t(size) - offset;
+    if (!runLength && rows > 0 && rowSize > pixelBytes / rows) return false;
+    // A run-length stream can describe far more pixels than it holds, but not
+    // without limit: no real bitmap packs more than this many pixels per byte.
+    constexpr int64_t MaxPixelsPerRunLengthByte = 4096;
+    if (runLength && int64_t(header.width) * rows > pixelBytes * MaxPixelsPerRunLengthByte) return false;
 
     int target = colourSet == ColourSet::Bayer ? ColourSet::Bayer
                  : keepColour && bits > 8      ? ColourSet::Colour
@@ -133,6 +146,9 @@ bool CZRimage::fromDIB(const uint8_t* packed, size_t size, bool keepColour) {
         logPrintf("BAYER can olny read 8bit colour!!!\n");
         return false;
     }
+    // Indices are decoded aside first, so that a damaged stream changes nothing.
+    std::vector<uint8_t> indices;
+    if (indexed && !unpackIndices(header, rows, packed + offset, size_t(pixelBytes), indices)) return false;
     int oldSet = colourSet;
     colourSet = target;
     if (!resizedata(header.width, rows, target == ColourSet::Colour ? 3 : 1)) {
@@ -142,6 +158,24 @@ bool CZRimage::fromDIB(const uint8_t* packed, size_t size, bool keepColour) {
     frameNumber = 0;
     fieldMode = FieldMode::Frame;
     xOrigin = yOrigin = 0;
+
+    if (indexed) {
+        // Our own bitmaps (and a raw mosaic) hold the levels as indices; another
+        // program's indices mean what its table says.
+        const bool levels = target == ColourSet::Bayer || isOwnDisplayTable(table, colours);
+        const std::array<uint8_t, 256> grey =
+            levels ? std::array<uint8_t, 256>{} : greyOfTable(table, colours, rgbWeights());
+        for (int y = 0; y < height; ++y) {
+            const uint8_t* in = indices.data() + size_t(y) * size_t(width);
+            uint8_t* out = row(y);
+            if (levels)
+                std::memcpy(out, in, size_t(width));
+            else
+                for (int x = 0; x < width; ++x) out[x] = grey[in[x]];
+        }
+        dropDib();
+        return true;
+    }
 
     GreyConverter converter(rgbWeights());
     MaskedChannel red(masks[0]), green(masks[1]), blue(masks[2]);
@@ -161,9 +195,7 @@ bool CZRimage::fromDIB(const uint8_t* packed, size_t size, bool keepColour) {
         }
         const uint8_t* source = masked ? unpacked.data() : in;
         int step = masked ? 3 : bits / 8;
-        if (bits == 8) {
-            std::memcpy(out, in, size_t(width));
-        } else if (target == ColourSet::Grey) {
+        if (target == ColourSet::Grey) {
             converter.convertBgr(source, step, out, width);
         } else if (step == 3) {
             std::memcpy(out, source, size_t(width) * 3);

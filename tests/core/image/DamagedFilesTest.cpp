@@ -6,6 +6,8 @@
 #include "core/shell/UserPrompts.h"
 #include "support/TestSupport.h"
 
+#include "IndexedBitmaps.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -165,6 +167,17 @@ TEST_F(DamagedFilesTest, FuzzedFilesNeverCrashTheReaders) {
         ASSERT_TRUE(colour.save(dir.file(name)));
         seeds.emplace_back(name, readFileBytes(dir.file(name)));
     }
+    // Indexed bitmaps of other programs: run-length, 4 and 1 bits per pixel.
+    const std::vector<uint32_t> table = greyTable({0, 80, 160, 255});
+    seeds.emplace_back(
+        "r8.bmp", bitmapFile({5, 4, 8, 1, table, {3, 1, 0, 3, 2, 3, 1, 0, 0, 0, 0, 2, 1, 1, 2, 2, 0, 1}}));
+    seeds.emplace_back("r4.bmp",
+                       bitmapFile({5, 4, 4, 2, table, {3, 0x12, 0, 3, 0x23, 0x10, 0, 0, 5, 0x33, 0, 1}}));
+    std::vector<uint8_t> indices(20);
+    for (size_t i = 0; i < indices.size(); ++i) indices[i] = uint8_t(i % 4);
+    seeds.emplace_back("p4.bmp", bitmapFile({5, 4, 4, 0, table, packRows(indices, 5, 4, 4)}));
+    for (uint8_t& v : indices) v &= 1;
+    seeds.emplace_back("p1.bmp", bitmapFile({5, 4, 1, 0, greyTable({0, 255}), packRows(indices, 5, 4, 1)}));
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     int runs = 0;
     while (std::chrono::steady_clock::now() < deadline) {

@@ -53,6 +53,9 @@ std::vector<uint8_t> packedBitmap(int width, int height, int bits, const std::ve
     h.clrUsed = bits == 8 ? 256 : 0;
     std::vector<uint8_t> out(40 + masks.size() * 4 + (bits == 8 ? 1024 : 0));
     h.encode(out.data());
+    // 8 bits: the grey ramp, so the indices are the levels.
+    if (bits == 8)
+        for (uint32_t i = 0; i < 256; ++i) putLe32(out.data() + 40 + masks.size() * 4 + 4 * i, i * 0x010101u);
     for (size_t i = 0; i < masks.size(); ++i) putLe32(out.data() + 40 + 4 * i, masks[i]);
     out.insert(out.end(), rows.begin(), rows.end());
     return out;
@@ -315,12 +318,23 @@ TEST(Dib, DamagedBitmapsFailAndKeepTheImage) {
     auto manyColours = good;
     putLe32(manyColours.data() + 32, 100000);
     cases.push_back({"colour table past the end", manyColours});
-    auto rle = good;
+    // Run-length data: a literal run of 5 indices with 2 of them present.
+    auto rle = packedBitmap(4, 4, 8, {0, 5, 1, 2});
     putLe32(rle.data() + 16, 1);
-    cases.push_back({"compressed", rle});
-    auto fourBit = good;
-    putLe16(fourBit.data() + 14, 4);
-    cases.push_back({"4 bits", fourBit});
+    cases.push_back({"run-length data cut in a literal run", rle});
+    auto rleTopDown = packedBitmap(4, -4, 8, {4, 9, 0, 1});
+    putLe32(rleTopDown.data() + 16, 1);
+    cases.push_back({"run-length rows top-down", rleTopDown});
+    auto rle4On8 = good;
+    putLe32(rle4On8.data() + 16, 2);
+    cases.push_back({"RLE4 on 8 bits", rle4On8});
+    auto twoBit = good;
+    putLe16(twoBit.data() + 14, 2);
+    cases.push_back({"2 bits", twoBit});
+    // 100000 x 100000 pixels from a few bytes of runs.
+    auto rleHuge = packedBitmap(100000, 100000, 8, {0, 1});
+    putLe32(rleHuge.data() + 16, 1);
+    cases.push_back({"run-length data far too short for its size", rleHuge});
     auto hugeHeaderSize = good;
     putLe32(hugeHeaderSize.data(), 0x7FFFFFF0);
     cases.push_back({"header size past the end", hugeHeaderSize});

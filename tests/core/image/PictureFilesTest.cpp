@@ -1,6 +1,7 @@
 // The .zrg, .bmp and .tif picture files: round trips, header generations,
 // rectangle reads, written layouts and the real peers ImageMagick and tiffinfo.
 
+#include "IndexedBitmaps.h"
 #include "core/image/CZRimage.h"
 #include "core/image/Dib.h"
 #include "core/image/GreyConversion.h"
@@ -386,6 +387,127 @@ TEST_F(PictureFilesTest, WeReadImageMagicksFilesWithEqualPixels) {
         EXPECT_EQ(loaded.colourSet, c.colourSet) << c.out;
         EXPECT_TRUE(samePixels(loaded, *c.expected)) << c.out;
     }
+}
+
+TEST_F(PictureFilesTest, IndexedBitmapsOfOtherProgramsReadAsTheirGreyLevels) {
+    if (!havePeer("convert", "-version")) GTEST_SKIP() << "ImageMagick is not installed";
+    // ImageMagick's tables list the levels used, in its own order: never a ramp
+    // in index order. (+dither keeps the levels exact.)
+    const int w = 64, h = 48;
+    auto picture = [&](auto level) {
+        std::vector<uint8_t> grey(size_t(w * h));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) grey[size_t(y * w + x)] = uint8_t(level(x, y));
+        return grey;
+    };
+    const std::vector<uint8_t> many = picture([](int x, int y) { return 40 + (x / 5 + 2 * y) % 50 * 3; });
+    const std::vector<uint8_t> few = picture([](int x, int y) { return 20 + (x / 5 + y / 4) % 12 * 19; });
+    const std::vector<uint8_t> two = picture([](int x, int y) { return (x / 3 + y / 2) % 2 * 255; });
+    const struct {
+        const char* file;
+        const std::vector<uint8_t>* grey;
+        std::vector<std::string> options;
+        int bits;
+        uint32_t compression;
+    } cases[] = {
+        {"rle8.bmp", &many, {"+dither", "-type", "Palette", "BMP3:"}, 8, 1},
+        {"rle8v5.bmp", &many, {"+dither", "-type", "Palette", "BMP:"}, 8, 1},
+        {"plain8.bmp", &many, {"+dither", "-type", "Palette", "-compress", "none", "BMP3:"}, 8, 0},
+        {"plain4.bmp", &few, {"+dither", "-type", "Palette", "BMP3:"}, 4, 0},
+        {"mono1.bmp", &two, {"-type", "Bilevel", "BMP3:"}, 1, 0},
+    };
+    for (const auto& c : cases) {
+        writeFileBytes(dir.file("source.gray"), *c.grey);
+        std::vector<std::string> args = {"-size", "64x48", "-depth", "8", "gray:" + dir.file("source.gray")};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.back() += dir.file(c.file);
+        RunResult r = runProgram("convert", args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        // The file is of the kind the case names.
+        std::vector<uint8_t> bytes = readFileBytes(dir.file(c.file));
+        BitmapInfoHeader header;
+        ASSERT_TRUE(header.decode(bytes.data() + 14, bytes.size() - 14)) << c.file;
+        ASSERT_EQ(header.bitCount, c.bits) << c.file;
+        ASSERT_EQ(header.compression, c.compression) << c.file;
+
+        CZRimage loaded;
+        ASSERT_TRUE(loaded.load(dir.file(c.file))) << c.file;
+        ASSERT_EQ(loaded.colourSet, ColourSet::Grey) << c.file;
+        ASSERT_EQ(loaded.width, w);
+        ASSERT_EQ(loaded.height, h);
+        for (int y = 0; y < h; ++y)
+            ASSERT_EQ(std::memcmp(loaded.row(y), c.grey->data() + y * w, size_t(w)), 0)
+                << c.file << " row " << y;
+    }
+}
+
+TEST_F(PictureFilesTest, RunLengthBitmapsDecodeRunsLiteralsAndJumps) {
+    // 6 x 3, bottom row first. Skipped pixels keep index 0.
+    const std::vector<uint32_t> table = greyTable({10, 200, 50, 90});
+    IndexedBitmap rle8{6,
+                       3,
+                       8,
+                       1,
+                       table,
+                       {
+                           3, 1, 0, 3, 2, 3, 2, 0, // bottom row: run of 3 x index 1, literal 2 3 2 (padded)
+                           0, 0,                   // end of line
+                           2, 3, 0, 2, 2, 1,       // middle row: 3 3, then a jump 2 right and 1 up
+                           1, 2, 0, 1,             // top row from x 4: one 2, end of bitmap
+                       }};
+    // The same picture in RLE4: runs alternate the two indices of their byte.
+    IndexedBitmap rle4{6,
+                       3,
+                       4,
+                       2,
+                       greyTable({10, 200, 50, 90}),
+                       {
+                           3, 0x11, 0, 3, 0x23,
+                           0x20,                // bottom row: 1 1 1, literal 2 3 2 (two bytes, word aligned)
+                           0, 0,                //
+                           2, 0x33, 0, 2, 2, 1, // middle: 3 3, jump
+                           1, 0x20, 0, 1,       // top: one 2 at x 4
+                       }};
+    const uint8_t expected[3][6] = {{10, 10, 10, 10, 50, 10}, // top row
+                                    {90, 90, 10, 10, 10, 10}, // middle row
+                                    {200, 200, 200, 50, 90, 50}};
+    for (const IndexedBitmap* b : {&rle8, &rle4}) {
+        const std::string name = b->bits == 8 ? "hand8.bmp" : "hand4.bmp";
+        writeFileBytes(dir.file(name), bitmapFile(*b));
+        CZRimage loaded;
+        ASSERT_TRUE(loaded.load(dir.file(name))) << name;
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 6; ++x)
+                EXPECT_EQ(loaded.row(y)[x], expected[y][x]) << name << " " << x << "," << y;
+        // ImageMagick reads the hand-made files the same way.
+        if (!havePeer("convert", "-version")) continue;
+        RunResult r =
+            runProgram("convert", {dir.file(name), "-depth", "8", "gray:" + dir.file(name + ".gray")});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        std::vector<uint8_t> theirs = readFileBytes(dir.file(name + ".gray"));
+        ASSERT_EQ(theirs.size(), 18u);
+        for (int y = 0; y < 3; ++y) EXPECT_EQ(std::memcmp(theirs.data() + 6 * y, expected[y], 6), 0) << name;
+    }
+}
+
+TEST_F(PictureFilesTest, OurOwnGreyBitmapsRoundTripWithEveryDisplayTable) {
+    // Whatever table a picture was saved with (the stretched display ramp too),
+    // reading it back gives the stored levels.
+    CZRimage grey(40, 33, 0, FieldMode::Frame, ColourSet::Grey);
+    for (int y = 0; y < grey.height; ++y)
+        for (int x = 0; x < grey.width; ++x) grey.row(y)[x] = uint8_t(100 + (x * 7 + y * 3) % 41);
+    for (int palette = 0; palette < 10; ++palette)
+        for (bool blackZero : {true, false}) {
+            grey.setBlackZero(blackZero);
+            grey.setPalette(palette);
+            ASSERT_TRUE(grey.save(dir.file("own.bmp")));
+            CZRimage back;
+            ASSERT_TRUE(back.load(dir.file("own.bmp")));
+            EXPECT_TRUE(samePixels(grey, back)) << "palette " << palette << " black zero " << blackZero;
+        }
+    EXPECT_EQ(grey.paletteAdjusted, 0); // palette 9 shown last
+    grey.setPalette(0);
+    EXPECT_EQ(grey.paletteAdjusted, 1); // the case above did save a stretched table
 }
 
 TEST_F(PictureFilesTest, TiffinfoShowsTheWrittenTags) {
