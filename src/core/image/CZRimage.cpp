@@ -103,8 +103,22 @@ bool CZRimage::adopt(CZRimage& loaded) {
     return true;
 }
 
+bool CZRimage::sharesPixelsWith(const CZRimage& other) const {
+    if (!data || !other.data) return false;
+    const uint8_t* end = dataLimit_ ? dataLimit_ : data;
+    const uint8_t* otherEnd = other.dataLimit_ ? other.dataLimit_ : other.data;
+    return data < otherEnd && other.data < end;
+}
+
 bool CZRimage::copyFrom(const CZRimage& source) {
     if (&source == this) return true;
+    if (sharesPixelsWith(source)) {
+        // Resizing may free the buffer the source looks into: read it first.
+        CZRimage copy;
+        if (!copy.copyFrom(source) || !copyFrom(copy)) return false;
+        name[1] = source.name[0];
+        return true;
+    }
     if (!resizedata(source.width, source.height, source.bytesPerPixel)) return false;
     frameNumber = source.frameNumber;
     fieldMode = source.fieldMode;
@@ -170,9 +184,11 @@ bool CZRimage::copyROI(const CZRimage& source, const ImageRect& rect) {
 bool CZRimage::copyRectFrom(const CZRimage& source, int left, int top, int right, int bottom) {
     ImageRect rect{left, top, right, bottom};
     if (rect.normalized().isEmpty()) return copyFrom(source);
-    if (&source == this) {
+    if (&source == this || sharesPixelsWith(source)) {
         CZRimage copy;
-        return copy.copyFrom(source) && copyRectFrom(copy, left, top, right, bottom);
+        if (!copy.copyFrom(source) || !copyRectFrom(copy, left, top, right, bottom)) return false;
+        name[1] = source.name[0];
+        return true;
     }
     source.clipRect(rect);
     if (!resizedata(rect.width(), rect.height(), source.bytesPerPixel)) return false;
@@ -193,7 +209,7 @@ bool CZRimage::extractfrom(const CZRimage* source, int field) {
         logPrintf("CZRimage::extractfrom() colour missmatch! %i<-%i\n", colourSet, source->colourSet);
         return false;
     }
-    if (source == this) {
+    if (source == this || sharesPixelsWith(*source)) {
         CZRimage copy;
         return copy.copyFrom(*source) && extractfrom(&copy, field);
     }

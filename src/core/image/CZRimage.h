@@ -108,6 +108,10 @@ public:
     // A child copies the pixels into its view instead.
     bool adopt(CZRimage& loaded);
 
+    // Whether the two images' pixels may lie in the same buffer (a view of the
+    // other, or two views of one picture).
+    bool sharesPixelsWith(const CZRimage& other) const;
+
     // Whether this image frees its buffer (false for children).
     bool ownsData() const { return ownsData_; }
     // One past the last byte this image may touch through `data`.

@@ -290,3 +290,39 @@ TEST_F(ImageModelTest, CopyRectFromTakesTheClippedRectangle) {
     EXPECT_EQ(part.palette, 3);
     EXPECT_EQ(std::memcmp(part.row(0), source.row(2) + 6, 24), 0);
 }
+
+TEST_F(ImageModelTest, CopiesFromAViewOfTheirOwnPixels) {
+    // The source looks into the buffer the copy replaces: it must be read first.
+    const struct {
+        const char* what;
+        int width, height; // of the result
+        bool (*copy)(CZRimage& image, const CZRimage& view);
+    } cases[] = {
+        {"copyFrom", 40, 20, [](CZRimage& i, const CZRimage& v) { return i.copyFrom(v); }},
+        {"copyRectFrom", 30, 15,
+         [](CZRimage& i, const CZRimage& v) { return i.copyRectFrom(v, 0, 0, 30, 15); }},
+        {"extractfrom", 40, 20, [](CZRimage& i, const CZRimage& v) { return i.extractfrom(&v, 0); }},
+    };
+    for (const auto& c : cases) {
+        CZRimage image(64, 48, 0, FieldMode::Frame, ColourSet::Grey);
+        fillPattern(image);
+        CZRimage expected;
+        ASSERT_TRUE(expected.copyRectFrom(image, 0, 0, c.width, c.height));
+        auto view = image.childOf(0, 0, 40, 20);
+        ASSERT_TRUE(c.copy(image, *view)) << c.what;
+        ASSERT_EQ(image.width, c.width) << c.what;
+        ASSERT_EQ(image.height, c.height) << c.what;
+        for (int y = 0; y < c.height; ++y)
+            ASSERT_EQ(std::memcmp(image.row(y), expected.row(y), size_t(c.width)), 0)
+                << c.what << " row " << y;
+    }
+    // A view copied into another view of the same picture, overlapping it.
+    CZRimage image(64, 48, 0, FieldMode::Frame, ColourSet::Grey);
+    fillPattern(image);
+    CZRimage expected;
+    ASSERT_TRUE(expected.copyRectFrom(image, 0, 0, 32, 24));
+    auto target = image.childOf(2, 1, 34, 25);
+    auto source = image.childOf(0, 0, 32, 24);
+    ASSERT_TRUE(target->copyFrom(*source));
+    for (int y = 0; y < 24; ++y) ASSERT_EQ(std::memcmp(target->row(y), expected.row(y), 32), 0) << y;
+}
