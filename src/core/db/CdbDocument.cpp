@@ -47,7 +47,12 @@ bool CdbDocument::OnSaveDocument(const std::string& path) {
     // written only for a file that now exists.
     tieToCurrentExam();
     savedBy = installationText();
-    if (!Document::OnSaveDocument(path)) return false;
+    // The count goes up as the record is written; a save that fails counts nothing.
+    const int32_t countBefore = saveCount;
+    if (!Document::OnSaveDocument(path)) {
+        saveCount = countBefore;
+        return false;
+    }
     recordResult(path);
     return true;
 }

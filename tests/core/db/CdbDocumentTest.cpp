@@ -92,11 +92,18 @@ TEST_F(CdbDocumentTest, DocumentSavedWithoutSubjectGetsNoRowAndStaysUntied) {
     EXPECT_TRUE(other.OnSaveDocument(dir.file("nodb.tst")));
 }
 
-TEST_F(CdbDocumentTest, FailedWriteLeavesNoResultRow) {
+TEST_F(CdbDocumentTest, FailedWriteLeavesNoResultRowAndCountsNoSave) {
     RecordDoc doc;
     init(doc, "img");
     EXPECT_FALSE(doc.OnSaveDocument(dir.file("no/such/folder/img.tst")));
     EXPECT_EQ(resultRows(), "");
+    // Written, but it cannot take the place of a folder of that name.
+    std::filesystem::create_directory(dir.file("taken.tst"));
+    EXPECT_FALSE(doc.OnSaveDocument(dir.file("taken.tst")));
+    EXPECT_EQ(resultRows(), "");
+    EXPECT_EQ(doc.saveCount, 0);
+    ASSERT_TRUE(doc.OnSaveDocument(dir.file("img.tst")));
+    EXPECT_EQ(doc.saveCount, 1);
 }
 
 TEST_F(CdbDocumentTest, ProposedPathIsTheExamFolderWithTheTitleAsFileName) {
