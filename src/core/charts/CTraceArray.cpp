@@ -7,12 +7,12 @@ void CTraceArray::Serialize(Archive& ar) {
         ar.writeObjectList(traces);
         return;
     }
+    // An empty place stays: markers and axes name traces by their index.
     ar.readObjectList(traces);
-    // Every trace has one owner: an element read as null would be a hole in the chart.
-    std::erase_if(traces, [](const auto& trace) { return !trace; });
 }
 
 int CTraceArray::indexOf(const ZRTrace* trace) const {
+    if (!trace) return -1;
     for (size_t i = 0; i < traces.size(); ++i)
         if (traces[i].get() == trace) return int(i);
     return -1;
@@ -20,6 +20,6 @@ int CTraceArray::indexOf(const ZRTrace* trace) const {
 
 ZRTrace* CTraceArray::findByName(const std::string& name) const {
     for (const auto& trace : traces)
-        if (trace->name == name) return trace.get();
+        if (trace && trace->name == name) return trace.get();
     return nullptr;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The ordered traces of a chart, stored as an object list.
+// The ordered traces of a chart, stored as an object list. A place may be empty
+// (null), as the file had it, so that the traces after it keep their indices.
 
 #include "core/charts/ZRTrace.h"
 

@@ -315,3 +315,26 @@ TEST(CTraceArray, StoresTracesAsAnObjectListAndFindsThem) {
     EXPECT_EQ(back.at(2)->name, "c");
     EXPECT_NE(dynamic_cast<C2DTrace*>(back.at(3)), nullptr);
 }
+
+TEST(CTraceArray, AnEmptyPlaceKeepsTheIndicesOfTheTracesAfterIt) {
+    CTraceArray array;
+    array.traces.push_back(std::make_unique<ZRTrace>(2, 1));
+    array.traces.push_back(nullptr);
+    array.traces.push_back(std::make_unique<ZRTrace>(2, 1));
+    array.traces[2]->name = "third";
+    std::vector<uint8_t> bytes;
+    {
+        Archive ar(bytes, Archive::Mode::Store);
+        array.Serialize(ar);
+    }
+    CTraceArray back;
+    Archive ar(bytes, Archive::Mode::Load);
+    back.Serialize(ar);
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_EQ(back.at(1), nullptr);
+    ASSERT_NE(back.at(2), nullptr);
+    EXPECT_EQ(back.at(2)->name, "third");
+    EXPECT_EQ(back.findByName("third"), back.at(2));
+    EXPECT_EQ(back.findByName("missing"), nullptr);
+    EXPECT_EQ(back.indexOf(nullptr), -1);
+}
