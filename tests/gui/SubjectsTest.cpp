@@ -70,6 +70,34 @@ private slots:
         QCOMPARE(appState().subjectId, std::string("cd1")); // the only match is loaded at once
     }
 
+    void anIdThatBeginsAnotherCanBeTypedAddedAndSaved() {
+        addSubject(appState(), "S10");
+        updateSubject(appState(), "S10", "Old", "Name", "");
+        SelectSubjectDialog dialog(appState(), nullptr);
+        dialog.idEdit()->clear();
+        QTest::keyClicks(dialog.idEdit(), "S1");
+        // The only match is loaded, but what the user typed stays.
+        QCOMPARE(appState().subjectId, std::string("S10"));
+        QCOMPARE(dialog.idEdit()->text(), QString("S1"));
+        QCOMPARE(dialog.nameEdit()->text(), QString("Old"));
+
+        // Details typed for S1 never land on S10.
+        dialog.nameEdit()->setText("New");
+        dialog.saveDetails();
+        QCOMPARE(readSubject(appState(), "S10").name, std::string("Old"));
+        QVERIFY(!readSubject(appState(), "S1").found);
+        QVERIFY(dialog.statusText().contains("S1"));
+        QCOMPARE(dialog.nameEdit()->text(), QString("New")); // nothing typed is lost
+
+        dialog.addAsNewId();
+        QCOMPARE(appState().subjectId, std::string("S1"));
+        dialog.nameEdit()->setText("New");
+        dialog.saveDetails();
+        QCOMPARE(readSubject(appState(), "S1").name, std::string("New"));
+        QCOMPARE(readSubject(appState(), "S10").name, std::string("Old"));
+        QVERIFY(dialog.statusText().isEmpty());
+    }
+
     void addingASubjectAndStartingAnExamination() {
         SelectSubjectDialog dialog(appState(), nullptr);
         QSignalSpy loaded(&dialog, &SelectSubjectDialog::subjectLoaded);

@@ -11,9 +11,17 @@ namespace fs = std::filesystem;
 std::vector<std::string> findSubjectIds(const AppState& state, const std::string& typed) {
     std::vector<std::string> ids;
     if (!state.db) return ids;
-    std::string text = typed.substr(0, MaxTypedIdLength);
+    const std::string text = normaliseSubjectId(typed.substr(0, MaxTypedIdLength));
     Statement st(*state.db, text.empty() ? SubjectSql::RecentIds : SubjectSql::MatchingIds);
-    if (!text.empty()) st.bind(1, text + "%");
+    if (!text.empty()) {
+        // LIKE's wildcards and its escape character are matched as themselves.
+        std::string pattern;
+        for (char c : text) {
+            if (c == '%' || c == '_' || c == '\\') pattern += '\\';
+            pattern += c;
+        }
+        st.bind(1, pattern + "%");
+    }
     while (st.step()) ids.push_back(st.columnText(0));
     return ids;
 }
@@ -36,6 +44,11 @@ SubjectRecord readSubject(const AppState& state, const std::string& id) {
 
 SubjectRecord loadSubject(AppState& state, const std::string& id) {
     SubjectRecord subject = readSubject(state, id);
+    if (id != state.subjectId) {
+        // The examination belongs to the subject that was current.
+        state.examId = -1;
+        state.examFolder.clear();
+    }
     state.subjectId = id;
     state.subjectName = subject.displayName();
     return subject;
@@ -57,9 +70,12 @@ SubjectRecord addSubject(AppState& state, const std::string& typed) {
     return loadSubject(state, id);
 }
 
-SubjectRecord updateSubject(AppState& state, const std::string& id, const std::string& name,
+SubjectRecord updateSubject(AppState& state, const std::string& typed, const std::string& name,
                             const std::string& surname, const std::string& comments) {
+    const std::string id = normaliseSubjectId(typed);
     if (state.db) {
+        SubjectRecord existing = readSubject(state, id);
+        if (!existing.found) return existing;
         Statement st(*state.db, SubjectSql::UpdateSubject);
         st.bind(111, name).bind(222, surname).bind(333, comments).bind(444, id);
         st.run();

@@ -14,7 +14,7 @@
 namespace SubjectSql {
 inline constexpr const char* RecentIds = "SELECT id FROM patients ORDER BY lastused DESC limit 30;";
 inline constexpr const char* MatchingIds =
-    "SELECT id FROM patients WHERE id LIKE ? ORDER BY lastused DESC limit 30;";
+    "SELECT id FROM patients WHERE id LIKE ? ESCAPE '\\' ORDER BY lastused DESC limit 30;";
 inline constexpr const char* Subject = "SELECT * FROM patients WHERE id=?;";
 inline constexpr const char* AllSubjects = "SELECT * FROM patients ORDER BY id;";
 inline constexpr const char* AddSubject =
@@ -54,20 +54,24 @@ struct ResultRecord {
 
 // The ID list of the Select Subject dialog for what the user has typed so far:
 // the 30 most recently used ids, or those beginning with the typed text (at most
-// its first 19 characters). When exactly one id matches a non-empty text, the
-// dialog loads that subject at once.
+// its first 19 characters, blanks taken as the underscores they are stored as;
+// every character stands for itself). When exactly one id matches a non-empty
+// text, the dialog loads that subject at once.
 std::vector<std::string> findSubjectIds(const AppState& state, const std::string& typed);
 
 // The subject's row; `found` false when there is none.
 SubjectRecord readSubject(const AppState& state, const std::string& id);
-// Makes `id` the current subject (its display name from its row, empty when it has none).
+// Makes `id` the current subject (its display name from its row, empty when it
+// has none). Another subject than the current one leaves no examination current.
 SubjectRecord loadSubject(AppState& state, const std::string& id);
 // Blanks become underscores: the id as the database keeps it.
 std::string normaliseSubjectId(const std::string& typed);
 // "Add as new ID": inserts the id (an existing id stays as it is) and loads it.
 SubjectRecord addSubject(AppState& state, const std::string& typed);
-// "Save / Update Details", then the subject is loaded again.
-SubjectRecord updateSubject(AppState& state, const std::string& id, const std::string& name,
+// "Save / Update Details" for the subject with the typed id (blanks become
+// underscores), then it is loaded again. A typed id that no subject has is not
+// saved: `found` is false and the current subject stays.
+SubjectRecord updateSubject(AppState& state, const std::string& typed, const std::string& name,
                             const std::string& surname, const std::string& comments);
 // Marks the subject as used now (before a new examination or the examinations window).
 void touchSubject(const AppState& state, const std::string& id);

@@ -55,6 +55,10 @@ SelectSubjectDialog::SelectSubjectDialog(AppState& state, QWidget* parent) : QDi
     auto* save = new QPushButton("&Save / Update Details", details);
     save->setObjectName("saveDetails");
     form->addRow(save);
+    status_ = new QLabel(details);
+    status_->setObjectName("subjectStatus");
+    status_->setWordWrap(true);
+    form->addRow(status_);
     grid->addWidget(details, 0, 1);
 
     info_ = new QPlainTextEdit(this);
@@ -104,15 +108,20 @@ void SelectSubjectDialog::refillIds(const QString& typed) {
     ids_->clear();
     for (const std::string& id : found) ids_->addItem(qs(id));
     filling_ = false;
-    if (!typed.isEmpty() && found.size() == 1) showSubject(found.front());
+    if (!typed.isEmpty() && found.size() == 1) showSubject(found.front(), false);
 }
 
-void SelectSubjectDialog::showSubject(const std::string& id) {
+QString SelectSubjectDialog::statusText() const {
+    return status_->text();
+}
+
+void SelectSubjectDialog::showSubject(const std::string& id, bool showId) {
     SubjectRecord subject = loadSubject(state_, id);
     name_->setText(qs(subject.name));
     surname_->setText(qs(subject.surname));
     comments_->setPlainText(qs(subject.comments));
-    if (id_->text().toStdString() != id) id_->setText(qs(id));
+    status_->clear();
+    if (showId && id_->text().toStdString() != id) id_->setText(qs(id));
     emit subjectLoaded();
 }
 
@@ -124,10 +133,18 @@ void SelectSubjectDialog::addAsNewId() {
 }
 
 void SelectSubjectDialog::saveDetails() {
-    if (!state_.hasSubject()) return;
-    updateSubject(state_, state_.subjectId, name_->text().toStdString(), surname_->text().toStdString(),
-                  comments_->toPlainText().toStdString());
-    showSubject(state_.subjectId);
+    // The details belong to the ID in the box, which may not be the subject loaded last.
+    const std::string typed = id_->text().trimmed().isEmpty() ? state_.subjectId : id_->text().toStdString();
+    if (typed.empty()) return;
+    SubjectRecord saved =
+        updateSubject(state_, typed, name_->text().toStdString(), surname_->text().toStdString(),
+                      comments_->toPlainText().toStdString());
+    if (!saved.found) {
+        status_->setText(QString("No subject has the ID \"%1\" yet: add it with \"Add as new ID\" first.")
+                             .arg(qs(saved.id)));
+        return;
+    }
+    showSubject(saved.id);
 }
 
 void SelectSubjectDialog::finishWith(int outcome) {

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
@@ -24,6 +25,8 @@ public:
     QLineEdit* surnameEdit() const { return surname_; }
     QPlainTextEdit* commentsEdit() const { return comments_; }
     QPlainTextEdit* infoBox() const { return info_; }
+    // A note on the last action that could not be done; empty otherwise.
+    QString statusText() const;
 
     void addAsNewId();   // 4086
     void saveDetails();  // 4330
@@ -36,7 +39,9 @@ signals:
 
 private:
     void refillIds(const QString& typed);
-    void showSubject(const std::string& id);
+    // Loads the subject and shows its details; `showId` also puts its id in the
+    // edit box (a choice from the list), which typing never has rewritten.
+    void showSubject(const std::string& id, bool showId = true);
     void finishWith(int outcome);
 
     AppState& state_;
@@ -46,5 +51,6 @@ private:
     QLineEdit* name_;
     QLineEdit* surname_;
     QPlainTextEdit* comments_;
+    QLabel* status_;
     bool filling_ = false;
 };

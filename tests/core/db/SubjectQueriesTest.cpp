@@ -57,8 +57,45 @@ TEST_F(SubjectQueries, IdSearchListsRecentMatchesFirstAtMostThirty) {
     EXPECT_TRUE(findSubjectIds(state, "q").empty());
     // Only the first 19 characters are taken.
     EXPECT_EQ(findSubjectIds(state, "zzzzzzzzzzzzzzzzzzzX"), std::vector<std::string>{});
-    EXPECT_EQ(findSubjectIds(state, std::string("zz") + std::string(17, '%') + "Xtail"),
-              std::vector<std::string>{"zz"});
+    sqliteTool(dbPath, "INSERT INTO patients (id) VALUES ('abcdefghijklmnopqrstuvwxyz');");
+    EXPECT_EQ(findSubjectIds(state, "abcdefghijklmnopqrsXtail"),
+              std::vector<std::string>{"abcdefghijklmnopqrstuvwxyz"});
+}
+
+TEST_F(SubjectQueries, IdSearchTakesEveryCharacterAsItself) {
+    // "_" is how a blank is stored; neither it nor "%" may stand for other characters.
+    for (const char* id : {"a_c", "abc", "a%c", "aXc", "a\\c"}) addSubject(state, id);
+    const struct {
+        const char* typed;
+        std::vector<std::string> ids;
+    } cases[] = {{"a_", {"a_c"}},   {"a c", {"a_c"}}, {"a%", {"a%c"}},
+                 {"a\\", {"a\\c"}}, {"ab", {"abc"}},  {"%", {}}};
+    for (const auto& c : cases) EXPECT_EQ(findSubjectIds(state, c.typed), c.ids) << c.typed;
+}
+
+TEST_F(SubjectQueries, LoadingAnotherSubjectLeavesNoExaminationOfTheFirst) {
+    addSubject(state, "first");
+    startExamination(state, "left", "");
+    ASSERT_GE(state.examId, 0);
+    loadSubject(state, "first"); // the same subject keeps its examination
+    EXPECT_GE(state.examId, 0);
+    addSubject(state, "second");
+    EXPECT_EQ(state.subjectId, "second");
+    EXPECT_EQ(state.examId, -1);
+    EXPECT_EQ(state.examFolder, "");
+}
+
+TEST_F(SubjectQueries, DetailsAreSavedOnlyForAnExistingSubject) {
+    // Typed as the dialog shows it: with blanks.
+    addSubject(state, "S 10");
+    SubjectRecord missing = updateSubject(state, "S 1", "Ann", "Lee", "");
+    EXPECT_FALSE(missing.found);
+    EXPECT_EQ(state.subjectId, "S_10");
+    EXPECT_EQ(sqliteTool(dbPath, "SELECT id, name FROM patients;"), "S_10|\n");
+    SubjectRecord saved = updateSubject(state, "S 10", "Ann", "Lee", "");
+    EXPECT_TRUE(saved.found);
+    EXPECT_EQ(sqliteTool(dbPath, "SELECT id, name FROM patients;"), "S_10|Ann\n");
+    EXPECT_EQ(state.subjectName, "Ann Lee");
 }
 
 TEST_F(SubjectQueries, MissingSubjectLoadsWithEmptyFields) {
