@@ -9,6 +9,7 @@
 #include <functional>
 
 class QLocalServer;
+class QLocalSocket;
 
 class LocalRequestServer : public QObject {
     Q_OBJECT
@@ -21,6 +22,7 @@ public:
 
 private:
     void onConnection();
+    void serve(QLocalSocket* socket);
 
     QLocalServer* server_;
     std::function<bool(const LocalRequest&)> handler_;

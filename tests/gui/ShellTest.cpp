@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
+#include <QLocalSocket>
 #include <QMessageBox>
 #include <QPainter>
 #include <QTest>
@@ -21,6 +22,7 @@
 
 #include <chrono>
 #include <future>
+#include <unistd.h>
 
 class ShellTest : public QObject {
     Q_OBJECT
@@ -142,6 +144,52 @@ private slots:
         // A second program finds the name in use and leaves it alone.
         LocalRequestServer second(nullptr, [](const LocalRequest&) { return false; });
         QVERIFY(!second.listen(name));
+    }
+
+    void requestsInOnePacketAreAllAnswered() {
+        QTemporaryDir dir;
+        QFile file(dir.filePath("pic.bmp"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QStringList taken;
+        LocalRequestServer server(nullptr, [&](const LocalRequest& r) {
+            taken << r.path;
+            return true;
+        });
+        const QString name = QString("orvalis-packet-%1").arg(QCoreApplication::applicationPid());
+        QVERIFY(server.listen(name));
+        QLocalSocket client;
+        client.connectToServer(localSocketPath(name));
+        QVERIFY(client.waitForConnected(2000));
+        const QByteArray load = "WM_AUTO_LOAD " + dir.filePath("pic.bmp").toUtf8() + "\n";
+        client.write(load + load + "WM_AUTO_LOAD " + dir.filePath("gone.bmp").toUtf8() + "\n");
+        QVERIFY(client.waitForBytesWritten(2000));
+        QByteArray answers;
+        QTRY_VERIFY_WITH_TIMEOUT((answers += client.readAll()).count('\n') == 3, 5000);
+        QCOMPARE(answers, QByteArray("1\n1\n0\n"));
+        QCOMPARE(taken.size(), 2);
+    }
+
+    void savingNoticesGoOnlyToAPrivateFolder() {
+        // Without a session folder the sockets live in a folder only this user may enter.
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR"), temp = qgetenv("TMPDIR");
+        QTemporaryDir dir;
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", dir.path().toUtf8());
+        const QString partner = localSocketPath(PartnerSocketName);
+        qputenv("XDG_RUNTIME_DIR", runtime);
+        if (temp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", temp);
+        const QFileInfo folder(QFileInfo(partner).absolutePath());
+        QVERIFY(partner.endsWith("/QLNVhomepage"));
+        QVERIFY(folder.absoluteFilePath() != QFileInfo(dir.path()).absoluteFilePath());
+        QVERIFY(folder.isDir() && !folder.isSymLink());
+        QCOMPARE(folder.ownerId(), uint(geteuid()));
+        QCOMPARE(folder.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                         QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
+                 QFile::Permissions());
     }
 
     void qtPromptsNeverAskInBatchMode() {

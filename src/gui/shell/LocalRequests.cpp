@@ -1,10 +1,10 @@
 #include "gui/shell/LocalRequests.h"
 
+#include "core/shell/RuntimeFolder.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
-
-#include <unistd.h>
 
 namespace {
 bool refuse(QString* why, const QString& text) {
@@ -52,14 +52,16 @@ std::optional<LocalRequest> parseLocalRequest(const QByteArray& raw, QString* wh
 }
 
 QString localSocketPath(const QString& name) {
-    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir(runtime).exists()) return runtime + '/' + name;
-    return QDir::tempPath() + '/' + name + '-' + QString::number(getuid());
+    const std::string folder = privateRuntimeFolder();
+    if (folder.empty()) return {};
+    return QString::fromStdString(folder) + '/' + name;
 }
 
 QByteArray sendLocalRequest(const QString& socketName, const QByteArray& line, int timeoutMs) {
+    const QString path = localSocketPath(socketName);
+    if (path.isEmpty()) return {};
     QLocalSocket socket;
-    socket.connectToServer(localSocketPath(socketName));
+    socket.connectToServer(path);
     if (!socket.waitForConnected(timeoutMs)) return {};
     socket.write(line.endsWith('\n') ? line : line + '\n');
     if (!socket.waitForBytesWritten(timeoutMs)) return {};
@@ -70,8 +72,11 @@ QByteArray sendLocalRequest(const QString& socketName, const QByteArray& line, i
 }
 
 bool sendSavingNotice(const QString& path, int timeoutMs) {
+    // The notice names a patient's file: it goes only where no other user can listen.
+    const QString partner = localSocketPath(PartnerSocketName);
+    if (partner.isEmpty()) return false;
     QLocalSocket socket;
-    socket.connectToServer(localSocketPath(PartnerSocketName));
+    socket.connectToServer(partner);
     if (!socket.waitForConnected(timeoutMs)) return false;
     socket.write("WM_SAVING " + path.toUtf8() + '\n');
     bool ok = socket.waitForBytesWritten(timeoutMs);

@@ -18,8 +18,8 @@ struct LocalRequest {
     QString path; // empty: freeze and save under an automatic name
 };
 
-// The per-user address of a socket name: inside XDG_RUNTIME_DIR when there is
-// one, otherwise the temporary folder with the user id appended.
+// The per-user address of a socket name, inside the user's private runtime
+// folder (never a name in a shared folder); empty when there is no such folder.
 QString localSocketPath(const QString& name);
 
 // Parses and checks one request line. Loading needs an existing regular file;
