@@ -93,9 +93,13 @@ bool isStretchedRamp(const uint8_t* table) {
         lastFits[high] = fits(stretchedRamp({0, high, 0}, 0, level[high]), high, 256);
     for (int low = 0; low < 255; ++low) {
         if (!fits(stretchedRamp({low, 255, 0}, level[low], 0), 0, low)) continue;
-        for (int high = low + 1; high < 256; ++high)
-            if (lastFits[high] && fits(stretchedRamp({low, high, 0}, level[low], level[high]), low, high))
-                return true;
+        // With low 0 the dark level sits in entry 0, which may be black instead.
+        const int firstDark = low == 0 ? 0 : level[low], lastDark = low == 0 ? 255 : level[low];
+        for (int high = low + 1; high < 256; ++high) {
+            if (!lastFits[high]) continue;
+            for (int dark = firstDark; dark <= lastDark; ++dark)
+                if (fits(stretchedRamp({low, high, 0}, dark, level[high]), low, high)) return true;
+        }
     }
     return false;
 }

@@ -4,6 +4,7 @@
 #include "core/image/CZRimage.h"
 #include "core/image/Demosaic.h"
 #include "core/image/Dib.h"
+#include "core/image/DibPixels.h"
 #include "core/image/DisplayStretch.h"
 #include "core/image/GreyConversion.h"
 #include "core/image/Palettes.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -343,4 +345,28 @@ TEST(Dib, DamagedBitmapsFailAndKeepTheImage) {
         EXPECT_EQ(image.width, 3) << c.what;
         EXPECT_EQ(image.row(1)[1], 42) << c.what;
     }
+}
+
+TEST(Dib, EveryDisplayTableOfOursIsRecognisedAndAShuffledRampIsNot) {
+    std::mt19937 random(5);
+    auto bytes = [](const ColourTable& t) {
+        std::vector<uint8_t> out(1024);
+        std::memcpy(out.data(), t.data(), 1024);
+        return out;
+    };
+    for (int i = 0; i < 300; ++i) {
+        const int low = i % 5 == 0 ? 0 : 2 + int(random() % 250);
+        const int high = low + 1 + int(random() % uint32_t(255 - low));
+        ColourTable t = stretchedRamp({low, high, 128}, int(random() % 256), int(random() % 256));
+        if (i % 2) t[0] = {0, 0, 0, 0};
+        EXPECT_TRUE(isOwnDisplayTable(bytes(t).data(), 256)) << low << " " << high;
+    }
+    for (int n = 0; n < PaletteCount; ++n)
+        EXPECT_TRUE(isOwnDisplayTable(bytes(buildPalette(n)).data(), 256)) << n;
+    // The levels another program lists, in its own order.
+    ColourTable listed = greyRamp();
+    for (int i = 0; i < 256; ++i)
+        listed[size_t(i)] = {uint8_t(40 + i % 50 * 3), uint8_t(40 + i % 50 * 3), uint8_t(40 + i % 50 * 3), 0};
+    EXPECT_FALSE(isOwnDisplayTable(bytes(listed).data(), 256));
+    EXPECT_FALSE(isOwnDisplayTable(bytes(greyRamp()).data(), 16));
 }

@@ -508,6 +508,18 @@ TEST_F(PictureFilesTest, OurOwnGreyBitmapsRoundTripWithEveryDisplayTable) {
     EXPECT_EQ(grey.paletteAdjusted, 0); // palette 9 shown last
     grey.setPalette(0);
     EXPECT_EQ(grey.paletteAdjusted, 1); // the case above did save a stretched table
+
+    // A small bright picture stretches from its first level: the dark level then
+    // sits in entry 0, which is black.
+    CZRimage small(7, 3, 0, FieldMode::Frame, ColourSet::Grey);
+    for (int y = 0; y < small.height; ++y)
+        for (int x = 0; x < small.width; ++x) small.row(y)[x] = uint8_t(200 + y * 5 + x);
+    small.setPalette(-1);
+    ASSERT_EQ(small.paletteAdjusted, 1);
+    ASSERT_TRUE(small.save(dir.file("small.bmp")));
+    CZRimage back;
+    ASSERT_TRUE(back.load(dir.file("small.bmp")));
+    EXPECT_TRUE(samePixels(small, back));
 }
 
 TEST_F(PictureFilesTest, TiffinfoShowsTheWrittenTags) {
