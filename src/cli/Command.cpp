@@ -4,8 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
+#include <cmath>
 #include <filesystem>
+#include <limits>
 
 namespace {
 std::vector<const CliCommand*>& commandList() {
@@ -93,9 +94,34 @@ double CliOptions::number(const std::string& name, double fallback) const {
 }
 
 int CliOptions::integer(const std::string& name, int fallback) const {
+    return integer(name, fallback, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+}
+
+namespace {
+std::string numberText(double value) {
+    std::string text = fixedText(value, 6);
+    // Whole and short: "-5", "0.5", "65535".
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') text.pop_back();
+    return text;
+}
+} // namespace
+
+double CliOptions::number(const std::string& name, double fallback, double min, double max) const {
     if (!has(name)) return fallback;
-    double value = parseNumber(text(name), name);
-    if (value != double(int(value))) throw UsageError("--" + name + " expects a whole number");
+    const double value = parseNumber(text(name), name);
+    if (!(value >= min && value <= max))
+        throw UsageError("--" + name + " expects a number from " + numberText(min) + " to " +
+                         numberText(max));
+    return value;
+}
+
+int CliOptions::integer(const std::string& name, int fallback, int min, int max) const {
+    if (!has(name)) return fallback;
+    const double value = parseNumber(text(name), name);
+    if (!(value >= min && value <= max) || value != std::trunc(value))
+        throw UsageError("--" + name + " expects a whole number from " + std::to_string(min) + " to " +
+                         std::to_string(max));
     return int(value);
 }
 

@@ -50,6 +50,9 @@ public:
     std::string text(const std::string& name, const std::string& fallback = {}) const;
     double number(const std::string& name, double fallback) const;
     int integer(const std::string& name, int fallback) const;
+    // The same, refusing a value outside min..max (NaN included) as wrong usage.
+    double number(const std::string& name, double fallback, double min, double max) const;
+    int integer(const std::string& name, int fallback, int min, int max) const;
     // A comma-separated list of numbers, with exactly `count` entries when count > 0.
     std::vector<double> numbers(const std::string& name, size_t count = 0) const;
 

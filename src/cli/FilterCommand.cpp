@@ -8,34 +8,49 @@
 #include "core/image/CZRimage.h"
 #include "core/image/DisplayStretch.h"
 #include "core/image/GreyConversion.h"
+#include "core/shell/NumberText.h"
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
-int32_t wholeNumber(double value, const char* what) {
-    if (!std::isfinite(value) || value != std::trunc(value) || std::fabs(value) > 2147483647.0)
-        throw UsageError(std::string("--") + what + " needs whole numbers");
+// The ranges the options are taken in: wider than any dialog offers, narrow
+// enough that no arithmetic of the filters overflows.
+constexpr int MaxWindow = 65535;
+constexpr double MaxSigma = 10000;
+constexpr double MaxGain = 100;
+constexpr int MaxWeight = 65535; // kernel weights, factor and offsets, either sign
+
+int32_t wholeValue(double value, const char* what, double limit) {
+    if (!(std::fabs(value) <= limit) || value != std::trunc(value))
+        throw UsageError(std::string("--") + what + " expects whole numbers from " +
+                         std::to_string(-int64_t(limit)) + " to " + std::to_string(int64_t(limit)));
     return int32_t(value);
 }
 
 FilterParameters parametersFrom(const CliOptions& options, FilterCommand command) {
     FilterParameters p = storedFilterParameters(command);
-    p.window = options.integer("window", p.window);
-    if (options.has("sigma")) p.sigmaText = options.text("sigma");
-    p.level = options.integer("level", p.level);
+    p.window = options.integer("window", p.window, 1, MaxWindow);
+    if (options.has("sigma")) {
+        const std::optional<double> sigma = wholeNumber(options.text("sigma"));
+        if (!sigma || !(*sigma > 0 && *sigma <= MaxSigma))
+            throw UsageError("--sigma expects a number above 0 and up to 10000");
+        p.sigmaText = options.text("sigma");
+    }
+    p.level = options.integer("level", p.level, 0, 255);
     if (command == FilterCommand::Custom) {
         if (options.has("kernel")) {
             std::vector<double> k = options.numbers("kernel", 9);
-            for (size_t i = 0; i < 9; ++i) p.weights[i] = wholeNumber(k[i], "kernel");
+            for (size_t i = 0; i < 9; ++i) p.weights[i] = wholeValue(k[i], "kernel", MaxWeight);
         }
-        p.factor = options.number("factor", p.factor);
-        if (options.has("offset")) p.offset = wholeNumber(options.number("offset", 0), "offset");
+        p.factor = options.number("factor", p.factor, -MaxWeight, MaxWeight);
+        p.offset = options.integer("offset", p.offset, -MaxWeight, MaxWeight);
     }
     if (command == FilterCommand::BrightnessContrast) {
-        p.gain = options.number("gain", 1.0);
-        p.constant = options.number("offset", 0.0);
+        p.gain = options.number("gain", 1.0, 0, MaxGain);
+        p.constant = options.number("offset", 0.0, -MaxWeight, MaxWeight);
     }
     return p;
 }
@@ -43,9 +58,12 @@ FilterParameters parametersFrom(const CliOptions& options, FilterCommand command
 ImageRect roiFrom(const CliOptions& options) {
     if (!options.has("roi")) return {};
     std::vector<double> r = options.numbers("roi", 4);
-    return ImageRect{wholeNumber(r[0], "roi"), wholeNumber(r[1], "roi"), wholeNumber(r[2], "roi"),
-                     wholeNumber(r[3], "roi")}
-        .normalized();
+    const double limit = 1e9;
+    const ImageRect roi = ImageRect{wholeValue(r[0], "roi", limit), wholeValue(r[1], "roi", limit),
+                                    wholeValue(r[2], "roi", limit), wholeValue(r[3], "roi", limit)}
+                              .normalized();
+    if (roi.isEmpty()) throw UsageError("--roi is empty");
+    return roi;
 }
 
 nlohmann::json runFilter(const CliArgs& args) {
@@ -63,6 +81,11 @@ nlohmann::json runFilter(const CliArgs& args) {
     CZRimage image;
     if (!std::filesystem::is_regular_file(in)) throw InputError("cannot open \"" + in + "\"");
     if (!image.load(in)) throw InputError("cannot read the picture \"" + in + "\"");
+    if (!roi.isEmpty()) {
+        ImageRect inside = roi;
+        image.clipRect(inside);
+        if (inside.isEmpty()) throw UsageError("--roi lies outside the picture");
+    }
     bool applied = applyFilter(image, roi, info->command, parameters);
     if (!image.save(out)) throw InputError("cannot write the picture \"" + out + "\"");
     return {{"op", info->cliName},

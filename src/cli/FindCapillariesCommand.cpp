@@ -28,8 +28,9 @@ nlohmann::json runFindCapillaries(const CliArgs& args) {
     double sx = 1.0, sy = 1.0;
     if (options.has("scale")) {
         std::vector<double> s = options.numbers("scale", 2);
-        if (!(s[0] > 0 && s[1] > 0 && std::isfinite(s[0]) && std::isfinite(s[1])))
-            throw UsageError("--scale expects two positive numbers sx,sy");
+        // Units per pixel: a micrometre scale stays far below a metre.
+        if (!(s[0] > 0 && s[1] > 0 && s[0] <= 1e6 && s[1] <= 1e6))
+            throw UsageError("--scale expects two numbers above 0 and up to 1000000: sx,sy");
         sx = s[0];
         sy = s[1];
     }

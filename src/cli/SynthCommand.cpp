@@ -8,6 +8,7 @@
 #include "core/synth/SynthScene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 
 namespace {
@@ -25,22 +26,15 @@ nlohmann::json runSynth(const CliArgs& args) {
     const bool bayer = std::erase(rest, std::string("--bayer")) > 0;
     CliOptions options(rest, 1, {"seed", "capillaries", "width", "height", "noise", "blur"});
     SynthParams params;
-    const double seed = options.number("seed", 1);
-    if (seed < 0 || seed > 9007199254740992.0 || seed != double(uint64_t(seed)))
-        throw UsageError("--seed expects a whole number from 0");
+    const double seed = options.number("seed", 1, 0, 9007199254740992.0);
+    if (seed != std::trunc(seed)) throw UsageError("--seed expects a whole number from 0");
     params.seed = uint64_t(seed);
-    params.capillaries = options.integer("capillaries", params.capillaries);
-    params.width = options.integer("width", params.width);
-    params.height = options.integer("height", params.height);
-    params.noise = options.number("noise", 0);
-    params.blur = options.number("blur", 0);
+    params.capillaries = options.integer("capillaries", params.capillaries, 0, 10000);
+    params.width = options.integer("width", params.width, 1, 16384);
+    params.height = options.integer("height", params.height, 1, 16384);
+    params.noise = options.number("noise", 0, 0, 255);
+    params.blur = options.number("blur", 0, 0, 100);
     params.bayer = bayer;
-    if (params.capillaries < 0 || params.capillaries > 10000)
-        throw UsageError("--capillaries expects 0 to 10000");
-    if (params.width < 1 || params.width > 16384 || params.height < 1 || params.height > 16384)
-        throw UsageError("--width and --height expect 1 to 16384");
-    if (!(params.noise >= 0 && params.noise <= 255) || !(params.blur >= 0 && params.blur <= 100))
-        throw UsageError("--noise expects 0 to 255 and --blur 0 to 100");
 
     SynthScene scene;
     if (!makeSynthScene(params, scene)) throw InputError("cannot make the scene");

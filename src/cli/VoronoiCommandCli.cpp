@@ -11,15 +11,12 @@ namespace {
 nlohmann::json runVoronoi(const CliArgs& args) {
     CliOptions options(args, 1, {"list", "save"});
     const std::string& path = options.positional()[0];
+    const int list = options.integer("list", -1, 0, ZBasicDoc::ListCount - 1);
     ZBasicDoc doc;
     doc.quiet = true;
     if (!doc.OnOpenDocument(path)) throw InputError("cannot read \"" + path + "\"");
     if (!doc.GetImage()) throw InputError("\"" + path + "\" has no image");
-    if (options.has("list")) {
-        int list = options.integer("list", 0);
-        if (list < 0 || list >= ZBasicDoc::ListCount) throw UsageError("--list expects 0 to 8");
-        doc.currentList = list;
-    }
+    if (list >= 0) doc.currentList = list;
     if (!canRunVoronoi(doc)) throw InputError("the list holds fewer than 4 dimensions");
 
     CResultDoc table;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 
 namespace {
@@ -71,6 +72,8 @@ TEST(FilterCli, BadArgumentsAndFiles) {
         {{"filter", "sharpen", home.file("in.zrg"), home.file("o.zrg")}, 2},
         {{"filter", "custom", home.file("in.zrg"), home.file("o.zrg"), "--kernel", "1,2,3"}, 2},
         {{"filter", "low", home.file("in.zrg"), home.file("o.zrg"), "--roi", "1,2"}, 2},
+        {{"filter", "low", home.file("in.zrg"), home.file("o.zrg"), "--roi", "20,20,30,30"}, 2}, // outside
+        {{"filter", "low", home.file("in.zrg"), home.file("o.zrg"), "--roi", "2,2,2,9"}, 2},     // empty
         {{"filter", "low", home.file("missing.zrg"), home.file("o.zrg")}, 1},
         {{"filter", "low", home.file("in.zrg"), home.file("no/such/dir/o.zrg")}, 1},
     };
@@ -78,6 +81,60 @@ TEST(FilterCli, BadArgumentsAndFiles) {
         RunResult r = runCli(c.args, home.path());
         EXPECT_EQ(r.exitCode, c.exitCode) << testing::PrintToString(c.args) << r.err;
     }
+}
+
+TEST(FilterCli, NumbersOutOfRangeAreWrongUsage) {
+    TempDir home;
+    writeNoise(home.file("in.zrg"), 16, 16);
+    const std::vector<std::vector<std::string>> cases = {
+        {"low", "--window", "-5"},
+        {"low", "--window", "0"},
+        {"high", "--window", "70000"},
+        {"low", "--window", "1e20"},
+        {"low", "--window", "2.5"},
+        {"sml", "--window", "nan"},
+        {"threshold", "--level", "256"},
+        {"threshold", "--level", "-1"},
+        {"blur", "--sigma", "-1"},
+        {"blur", "--sigma", "0"},
+        {"blur", "--sigma", "abc"},
+        {"blur", "--sigma", "1e9"},
+        {"gainoffset", "--gain", "-1"},
+        {"gainoffset", "--gain", "inf"},
+        {"gainoffset", "--offset", "1e9"},
+        {"custom", "--factor", "nan"},
+        {"custom", "--offset", "0.5"},
+        {"custom", "--offset", "1e12"},
+        {"custom", "--kernel", "0,0,0,0,1e7,0,0,0,0"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"filter", c[0], home.file("in.zrg"), home.file("out.zrg")};
+        args.insert(args.end(), c.begin() + 1, c.end());
+        RunResult r = runCli(args, home.path());
+        EXPECT_EQ(r.exitCode, 2) << testing::PrintToString(c) << r.out;
+        EXPECT_TRUE(r.out.empty()) << testing::PrintToString(c);
+    }
+    EXPECT_FALSE(std::filesystem::exists(home.file("out.zrg")));
+    // The edges of the ranges are taken.
+    for (const std::vector<std::string>& c : std::vector<std::vector<std::string>>{
+             {"low", "--window", "1"}, {"threshold", "--level", "255"}, {"gainoffset", "--gain", "0"}}) {
+        std::vector<std::string> args = {"filter", c[0], home.file("in.zrg"), home.file("ok.zrg")};
+        args.insert(args.end(), c.begin() + 1, c.end());
+        EXPECT_EQ(runCli(args, home.path()).exitCode, 0) << testing::PrintToString(c);
+    }
+}
+
+TEST(OtherCli, NumbersOutOfRangeAreWrongUsage) {
+    TempDir home;
+    const std::vector<std::vector<std::string>> cases = {
+        {"synth", "image", home.file("s.zrg"), "--width", "1e20"},
+        {"synth", "image", home.file("s.zrg"), "--height", "0"},
+        {"synth", "image", home.file("s.zrg"), "--blur", "nan"},
+        {"synth", "image", home.file("s.zrg"), "--seed", "-1"},
+        {"find-capillaries", home.file("s.zrg"), "--scale", "1e300,1"},
+        {"voronoi", home.file("d.cs1"), "--list", "1e20"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(runCli(c, home.path()).exitCode, 2) << testing::PrintToString(c);
 }
 
 } // namespace
