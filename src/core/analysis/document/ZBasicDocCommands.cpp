@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <ctime>
 #include <fstream>
+#include <locale>
 
 void ZBasicDoc::SetMagnification(double x, double y, const std::string& name, int32_t date, bool makeDefault,
                                  bool addToTable) {
@@ -95,6 +96,7 @@ bool ZBasicDoc::trimToRoi() {
 bool ZBasicDoc::importDimensions(const std::string& path) {
     std::ifstream in(path);
     if (!in) return false;
+    in.imbue(std::locale::classic()); // decimal points, whatever the program's locale
     long long n = 0;
     if (!(in >> n)) return false;
     CDimList& list = currentDimList();
