@@ -1,5 +1,7 @@
 #include "core/charts/CMarker.h"
 
+#include "core/shell/NumberText.h"
+
 #include <cmath>
 #include <cstdio>
 #include <locale.h>
@@ -102,7 +104,9 @@ std::string markerTextLine(const CMarker& marker, double yValue, std::time_t whe
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
     if (localtime_r(&when, &local) && cLocale)
         strftime_l(date, sizeof date, "%a %d %b %Y %H:%M:%S", &local, cLocale);
-    char line[128];
-    std::snprintf(line, sizeof line, "%8.3f %8.3f %-25s ", marker.position, yValue, date);
-    return line + marker.text;
+    std::string line = fixedText(marker.position, 3, 8) + " " + fixedText(yValue, 3, 8) + " " + date;
+    // The date in a field of 25, as "%-25s".
+    const size_t dateEnd = 8 + 1 + 8 + 1 + 25;
+    if (line.size() < dateEnd) line.resize(dateEnd, ' ');
+    return line + " " + marker.text;
 }

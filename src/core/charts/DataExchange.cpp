@@ -3,6 +3,7 @@
 #include "core/charts/TwoDDisplay.h"
 #include "core/charts/TypedVectors.h"
 #include "core/settings/SettingsStore.h"
+#include "core/shell/NumberText.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -18,6 +19,11 @@ std::string DataExchangeFormat::numberFormat() const {
     const int code = format >= 0 && format <= 2 ? format : 1;
     const int digits = std::clamp(precision, 0, MaxPrecision) + (code == 2 ? 1 : 0);
     return "%." + std::to_string(digits) + letters[code];
+}
+
+std::string DataExchangeFormat::numberText(double value) const {
+    const std::string pattern = numberFormat();
+    return ::numberText(value, pattern.back(), std::atoi(pattern.c_str() + 2));
 }
 
 std::string DataExchangeFormat::columnSeparator() const {
@@ -162,7 +168,7 @@ std::string columnTitle(const Column& c) {
 
 std::string exportText(const std::vector<ExportSource>& sources, const DataExchangeFormat& f) {
     const std::vector<Column> columns = columnsOf(sources, f);
-    const std::string sep = f.columnSeparator(), end = f.rowEnd(), number = f.numberFormat();
+    const std::string sep = f.columnSeparator(), end = f.rowEnd();
     std::string out;
     if (f.headers && !columns.empty()) {
         for (size_t i = 0; i < columns.size(); ++i)
@@ -171,14 +177,12 @@ std::string exportText(const std::vector<ExportSource>& sources, const DataExcha
         out += f.rowDelimiter <= 2 ? end : "\r\n";
     }
     const size_t rows = rowCount(columns);
-    char text[512];
     for (size_t r = 0; r < rows; ++r) {
         for (size_t i = 0; i < columns.size(); ++i) {
             if (i) out += sep;
             const Column& c = columns[i];
             if (r >= c.range.count()) continue;
-            std::snprintf(text, sizeof text, number.c_str(), columnValue(c, c.range.first + uint32_t(r)));
-            out += text;
+            out += f.numberText(columnValue(c, c.range.first + uint32_t(r)));
         }
         out += end;
     }
@@ -376,7 +380,7 @@ ImportOutcome importText(const std::string& path, const TextImport& s) {
         if (text.empty() || text[0] == '"' || blank(text)) return;
         const std::vector<std::string> fields = splitFields(text, s.colDelimiter);
         for (size_t c = 0; c < values.size(); ++c)
-            values[c].push_back(c < fields.size() ? std::atof(fields[c].c_str()) : 0.0);
+            values[c].push_back(c < fields.size() ? leadingNumber(fields[c]) : 0.0);
     };
     char ch;
     while ((s.rows == 0 || values[0].size() < s.rows) && in.get(ch)) {

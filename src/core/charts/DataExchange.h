@@ -40,6 +40,8 @@ struct DataExchangeFormat {
 
     // "%.<precision>E", "%.<precision>f" or "%.<precision + 1>g".
     std::string numberFormat() const;
+    // A value as that format writes it, with a decimal point whatever the locale.
+    std::string numberText(double value) const;
     std::string columnSeparator() const;
     std::string rowEnd() const;
     // Codes outside their ranges (a hand-edited settings file) take their defaults.

@@ -6,15 +6,26 @@
 #include <limits>
 #include <locale.h>
 
-std::string fixedText(double value, int precision, int width) {
+std::string numberText(double value, char conversion, int precision) {
     if (precision < 0) precision = 6;
+    const char lower = char(conversion | 0x20);
+    const std::chars_format form = lower == 'e'   ? std::chars_format::scientific
+                                   : lower == 'g' ? std::chars_format::general
+                                                  : std::chars_format::fixed;
     // Room for the largest double in full (309 digits) and the decimals.
     char buffer[400 + 32];
-    const int decimals = std::min(precision, 400);
-    auto [end, error] =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    const int digits = std::min(precision, 400);
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, form, digits);
     std::string text = error == std::errc() ? std::string(buffer, end) : std::string();
-    if (decimals < precision) text.append(size_t(precision - decimals), '0');
+    if (form == std::chars_format::fixed && digits < precision) text.append(size_t(precision - digits), '0');
+    if (conversion == 'E' || conversion == 'G')
+        for (char& c : text)
+            if (c >= 'a' && c <= 'z') c = char(c - 32); // "1.5E+01", "INF", "NAN"
+    return text;
+}
+
+std::string fixedText(double value, int precision, int width) {
+    std::string text = numberText(value, 'f', precision);
     const size_t fieldWidth = size_t(width < 0 ? -static_cast<long long>(width) : width);
     if (text.size() < fieldWidth) {
         if (width > 0)

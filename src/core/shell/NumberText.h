@@ -13,6 +13,10 @@
 // with blanks on the left to `width` characters (on the right for a negative width).
 std::string fixedText(double value, int precision = 6, int width = 0);
 
+// The text of printf's "%.<precision><conversion>" in the C locale, for the
+// conversions 'f', 'e', 'E', 'g' and 'G' (any other is taken as 'f').
+std::string numberText(double value, char conversion, int precision);
+
 // The C `atof` rule: leading white space, an optional sign and the longest
 // decimal number that follows; 0.0 when there is none.
 double leadingNumber(std::string_view text);

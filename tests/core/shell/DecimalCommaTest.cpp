@@ -5,6 +5,9 @@
 #include "core/analysis/capillaries/CapillaryDetection.h"
 #include "core/analysis/filters/FilterCommands.h"
 #include "core/analysis/voronoi/VoronoiAnalysis.h"
+#include "core/charts/CMarker.h"
+#include "core/charts/DataExchange.h"
+#include "core/charts/TypedVectors.h"
 #include "core/db/CResultDoc.h"
 #include "core/dimensions/CDimShapes.h"
 #include "core/dimensions/DimListCsv.h"
@@ -46,6 +49,17 @@ TEST(NumberText, FixedTextIsPrintfInTheCLocale) {
         std::snprintf(printed, sizeof printed, "%*.*f", c.width, c.precision, c.value);
         EXPECT_EQ(fixedText(c.value, c.precision, c.width), printed);
     }
+}
+
+TEST(NumberText, EveryConversionIsPrintfInTheCLocale) {
+    for (double value : {0.0, 1.25, -2.5, 1234.5678, 1e-7, 1e20, 0.1, 123456789.0, -0.0})
+        for (char conversion : {'f', 'e', 'E', 'g', 'G'})
+            for (int precision : {0, 1, 3, 6, 17}) {
+                const char pattern[] = {'%', '.', '*', conversion, '\0'};
+                char printed[512];
+                std::snprintf(printed, sizeof printed, pattern, precision, value);
+                EXPECT_EQ(numberText(value, conversion, precision), printed) << pattern << " " << precision;
+            }
 }
 
 TEST(NumberText, LeadingNumberFollowsAtof) {
@@ -127,6 +141,34 @@ TEST_F(DecimalComma, ResultCellsCsvRowsAndHistoryTextsUsePoints) {
     p.constant = -10.25;
     EXPECT_EQ(filterHistoryText(FilterCommand::BrightnessContrast, p), "(x 1.50 + -10.2)");
     EXPECT_FLOAT_EQ(blurSigma("1.5"), 1.5f);
+}
+
+TEST_F(DecimalComma, ChartExportsImportsAndMarkerLinesUsePoints) {
+    ZRTrace trace;
+    trace.vector = std::make_unique<CdoubleVect>(std::vector<double>{1.25, -2.5});
+    DataExchangeFormat f;
+    f.precision = 2;
+    f.colDelimiter = 0;
+    EXPECT_EQ(exportText({{&trace, {0, 2}}}, f), "1.25\r\n-2.50\r\n");
+    f.format = 0; // scientific
+    EXPECT_EQ(exportText({{&trace, {0, 1}}}, f), "1.25E+00\r\n");
+    f.format = 2; // general, one digit more
+    EXPECT_EQ(exportText({{&trace, {1, 2}}}, f), "-2.5\r\n");
+
+    writeFileText(dir.file("in.txt"), "0.5\t1.5e1\n");
+    TextImport import;
+    import.columns = 2;
+    import.colDelimiter = 0;
+    ImportOutcome in = importText(dir.file("in.txt"), import);
+    ASSERT_EQ(in.error, "");
+    ASSERT_EQ(in.traces.size(), 2u);
+    EXPECT_DOUBLE_EQ(in.traces[0]->vector->getDouble(0), 0.5);
+    EXPECT_DOUBLE_EQ(in.traces[1]->vector->getDouble(0), 15.0);
+
+    CMarker marker;
+    marker.position = 12.5;
+    marker.text = "cuff";
+    EXPECT_EQ(markerTextLine(marker, -3.25, 0).substr(0, 17), "  12.500   -3.250");
 }
 
 TEST_F(DecimalComma, VoronoiExchangeFilesKeepTheirNumbers) {
