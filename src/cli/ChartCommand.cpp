@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 
 namespace {
 const std::vector<std::string> FormatOptions = {"binary",        "format",  "precision", "col-delimiter",
@@ -69,6 +70,9 @@ nlohmann::json runExport(const CliArgs& args) {
     CliOptions options(args, 3, known);
     const std::string& in = options.positional()[1];
     const std::string& out = options.positional()[2];
+    if (options.has("from") != options.has("to")) throw UsageError("--from and --to go together");
+    constexpr double Huge = std::numeric_limits<double>::max();
+    const double from = options.number("from", 0, -Huge, Huge), to = options.number("to", 0, -Huge, Huge);
     CReviewDoc doc;
     openChart(doc, in);
     if (doc.traceCount() == 0) throw InputError("the chart holds no traces");
@@ -82,8 +86,7 @@ nlohmann::json runExport(const CliArgs& args) {
         doc.activeTrace = index;
         scope = ZchartDoc::Scope::ActiveTrace;
     }
-    if (options.has("from") != options.has("to")) throw UsageError("--from and --to go together");
-    if (options.has("from")) doc.selection = {{options.number("from", 0), options.number("to", 0)}};
+    if (options.has("from")) doc.selection = {{from, to}};
 
     const std::vector<ExportSource> sources = doc.exportSources(scope, doc.selection.has_value());
     std::string error;
@@ -116,10 +119,8 @@ nlohmann::json runImport(const CliArgs& args) {
     ImportOutcome outcome;
     if (types[size_t(type)] == "text") {
         TextImport s;
-        s.columns = options.integer("columns", 1);
-        const int rows = options.integer("rows", 0);
-        if (rows < 0) throw UsageError("--rows expects 0 (all) or more");
-        s.rows = uint32_t(rows);
+        s.columns = options.integer("columns", 1, 1, TextImport::MaxColumns);
+        s.rows = uint32_t(options.integer("rows", 0, 0, std::numeric_limits<int>::max()));
         s.colDelimiter = codeOf(options, "col-delimiter", {"tab", "comma", "semicolon", "blank", "none"},
                                 stored.colDelimiter);
         outcome = importText(in, s);

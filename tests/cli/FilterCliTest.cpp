@@ -133,6 +133,9 @@ TEST(OtherCli, NumbersOutOfRangeAreWrongUsage) {
         {"synth", "image", home.file("s.zrg"), "--seed", "-1"},
         {"find-capillaries", home.file("s.zrg"), "--scale", "1e300,1"},
         {"voronoi", home.file("d.cs1"), "--list", "1e20"},
+        {"chart", "export", home.file("c.zr1"), home.file("c.txt"), "--from", "nan", "--to", "1"},
+        {"chart", "import", home.file("c.txt"), home.file("c.zr1"), "--type", "text", "--columns", "0"},
+        {"chart", "import", home.file("c.txt"), home.file("c.zr1"), "--type", "text", "--rows", "-1"},
     };
     for (const auto& c : cases) EXPECT_EQ(runCli(c, home.path()).exitCode, 2) << testing::PrintToString(c);
 }
