@@ -72,6 +72,13 @@ locale_t madeCommaLocale() {
 }
 } // namespace
 
+// glibc's newlocale keeps the LOCPATH list it splits (allocated in argz_add_sep)
+// once per call; the sanitizer pass would report that as a leak of every test
+// that makes a comma locale.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:__argz_add_sep\n";
+}
+
 CommaLocale::CommaLocale() {
     // The made one first, so every machine tests the same rules.
     locale_ = madeCommaLocale();
