@@ -1,6 +1,7 @@
 #include "core/movie/AviReader.h"
 
 #include "core/image/CZRimage.h"
+#include "core/movie/FfmpegLog.h"
 #include "core/shell/Log.h"
 
 extern "C" {
@@ -13,6 +14,7 @@ extern "C" {
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
 #include <vector>
@@ -113,6 +115,53 @@ int h264Monochrome(const uint8_t* p, size_t n) {
     return -1;
 }
 
+// The rate and scale the header of stream `index` states, found by walking the
+// file's header list. FFmpeg repairs a zero scale from the frame period; a
+// stream that states one is refused instead.
+bool statedRate(const std::string& path, int index, uint32_t& rate, uint32_t& scale) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    std::vector<uint8_t> head(1 << 20);
+    head.resize(std::fread(head.data(), 1, head.size(), f));
+    std::fclose(f);
+    auto id = [&](size_t at, const char* name) {
+        return at + 4 <= head.size() && std::memcmp(&head[at], name, 4) == 0;
+    };
+    auto word = [&](size_t at) {
+        return uint32_t(head[at]) | uint32_t(head[at + 1]) << 8 | uint32_t(head[at + 2]) << 16 |
+               uint32_t(head[at + 3]) << 24;
+    };
+    // Calls `each(chunk start, data start, data end)` for the chunks in [begin, end).
+    auto chunks = [&](size_t begin, size_t end, auto&& each) {
+        for (size_t at = begin; at + 8 <= end;) {
+            size_t size = word(at + 4), data = at + 8, next = data + size + (size & 1);
+            if (size > end - data) return;
+            if (each(at, data, data + size)) return;
+            at = next;
+        }
+    };
+    if (head.size() < 12 || !id(0, "RIFF") || !id(8, "AVI ")) return false;
+    bool found = false;
+    int stream = 0;
+    chunks(12, head.size(), [&](size_t at, size_t data, size_t end) {
+        if (!id(at, "LIST") || !id(data, "hdrl")) return false;
+        chunks(data + 4, end, [&](size_t inner, size_t listData, size_t listEnd) {
+            if (!id(inner, "LIST") || !id(listData, "strl")) return false;
+            if (stream++ != index) return false;
+            chunks(listData + 4, listEnd, [&](size_t c, size_t d, size_t e) {
+                if (!id(c, "strh") || e - d < 28) return false;
+                scale = word(d + 20);
+                rate = word(d + 24);
+                found = true;
+                return true;
+            });
+            return true;
+        });
+        return true;
+    });
+    return found;
+}
+
 bool greyFormat(int format) {
     const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(AVPixelFormat(format));
     return d && d->nb_components <= 2 && !(d->flags & AV_PIX_FMT_FLAG_PAL) &&
@@ -135,12 +184,13 @@ void AviReader::closeAll() {
     avcodec_free_context(&decoder_);
     avformat_close_input(&format_);
     lastIndex_ = -1;
+    hasPalette_ = paletteSent_ = false;
 }
 
 bool AviReader::open(const std::string& path, std::string& why) {
     closeAll();
     info_ = AviStreamInfo{};
-    av_log_set_level(AV_LOG_ERROR);
+    routeFfmpegLog();
     auto fail = [&](const char* line, const std::string& reason) {
         if (line) logPrintf("%s", line);
         why = reason;
@@ -196,9 +246,16 @@ bool AviReader::open(const std::string& path, std::string& why) {
     logPrintf("w=%i h=%i len=%lli\n", info_.width, info_.height, (long long)video->nb_frames);
     logPrintf("filetype=%s\n", format_->iformat->long_name ? format_->iformat->long_name : "AVI");
     logPrintf("file info says:%s", info_.compressed ? "is compressed.\n" : "is not compressed.\n");
-    // Rate and scale as the stream states them (the time base of one frame).
-    info_.rate = video->time_base.den;
-    info_.scale = video->time_base.num;
+    // Rate and scale as the stream header states them; FFmpeg's time base when
+    // the header cannot be read.
+    uint32_t statedRateValue = 0, statedScaleValue = 0;
+    if (statedRate(path, info_.stream, statedRateValue, statedScaleValue)) {
+        info_.rate = statedRateValue > INT_MAX ? 0 : int(statedRateValue);
+        info_.scale = statedScaleValue > INT_MAX ? 0 : int(statedScaleValue);
+    } else {
+        info_.rate = video->time_base.den;
+        info_.scale = video->time_base.num;
+    }
     logPrintf("rate=%i scale=%i\n", info_.rate, info_.scale);
     if (info_.rate <= 0 || info_.scale <= 0)
         return fail(nullptr, "The AVI file \"" + path + "\" has no valid frame rate (scale 0).");
@@ -223,6 +280,17 @@ bool AviReader::open(const std::string& path, std::string& why) {
                     "FFmpeg cannot decode the " + info_.codec + " video of \"" + path + "\".");
     const AVCodecDescriptor* descriptor = avcodec_descriptor_get(par->codec_id);
     intraOnly_ = descriptor && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY);
+    // The demuxer hands the stream format's palette only to the first packet it
+    // reads, which stream probing has consumed: the decoder gets it from here.
+    if (par->codec_id == AV_CODEC_ID_RAWVIDEO && par->bits_per_coded_sample <= 8 &&
+        par->extradata_size >= 4) {
+        const int entries = std::min(par->extradata_size, 1024) / 4;
+        const uint8_t* bytes = par->extradata + par->extradata_size - 4 * entries;
+        for (int c = 0; c < entries; ++c)
+            palette_[c] = 0xFF000000u | (uint32_t(bytes[4 * c]) | uint32_t(bytes[4 * c + 1]) << 8 |
+                                         uint32_t(bytes[4 * c + 2]) << 16);
+        hasPalette_ = true;
+    }
     if (par->codec_id == AV_CODEC_ID_H264) {
         int mono = h264Monochrome(par->extradata, size_t(std::max(par->extradata_size, 0)));
         spsSeen_ = mono >= 0;
@@ -332,6 +400,12 @@ bool AviReader::decodeUntil(int i) {
             int mono = h264Monochrome(packet_->data, size_t(packet_->size));
             spsSeen_ = mono >= 0;
             monochrome_ = mono == 1;
+        }
+        if (hasPalette_ && !paletteSent_) {
+            if (uint8_t* side = av_packet_new_side_data(packet_, AV_PKT_DATA_PALETTE, AVPALETTE_SIZE)) {
+                std::memcpy(side, palette_, AVPALETTE_SIZE);
+                paletteSent_ = true;
+            }
         }
         avcodec_send_packet(decoder_, packet_); // a damaged packet only loses its own frame
         av_packet_unref(packet_);

@@ -77,4 +77,7 @@ private:
     bool monochrome_ = false; // an H.264 stream without chroma
     bool spsSeen_ = false;
     uint8_t greyLevel_[256] = {}; // a grey palette: index -> grey value
+    uint32_t palette_[256] = {};  // the stream format's palette (8-bit bitmaps)
+    bool hasPalette_ = false;
+    bool paletteSent_ = false;
 };

@@ -1,6 +1,7 @@
 #include "core/movie/AviWriter.h"
 
 #include "core/image/CZRimage.h"
+#include "core/movie/FfmpegLog.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -91,7 +92,7 @@ bool AviWriter::open(const std::string& path, AviCodec codec, int width, int hei
     path_ = path;
     rate_ = rate;
     scale_ = scale;
-    av_log_set_level(AV_LOG_ERROR);
+    routeFfmpegLog();
     auto fail = [&](const std::string& reason) {
         why = reason;
         closeAll();
