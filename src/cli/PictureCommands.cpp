@@ -1,6 +1,7 @@
 // Picture files in the CLI: `info` for .zrg, .bmp and .tif, and `convert IN OUT`.
 
 #include "Command.h"
+#include "MovieCli.h"
 
 #include "core/image/CZRimage.h"
 #include "core/image/DisplayStretch.h"
@@ -52,6 +53,7 @@ nlohmann::json describePicture(const std::string& path) {
 }
 
 nlohmann::json runConvert(const CliArgs& args) {
+    if (!args.empty() && isMovieFile(args[0])) return convertMovie(args);
     CliOptions options(args, 2, {});
     const std::string& in = options.positional()[0];
     const std::string& out = options.positional()[1];
@@ -63,5 +65,5 @@ nlohmann::json runConvert(const CliArgs& args) {
 }
 
 const InfoHandler pictureInfo{{".zrg", ".bmp", ".tif"}, describePicture};
-const CliCommand convertCommand{"convert", "convert IN OUT", runConvert};
+const CliCommand convertCommand{"convert", std::string("convert IN OUT | ") + MovieConvertUsage, runConvert};
 } // namespace

@@ -256,7 +256,7 @@ int CZRMovie::addImage(const CZRimage* source, int fieldMode, bool advanceAfter)
     if (recorder) {
         // Frames are numbered in recording order; the slot follows from it.
         const int sequence = filled ? allocated + current : current;
-        FrameQueue::Push pushed = recorder->push(view, sequence);
+        FrameQueue::Push pushed = recorder->push(view, sequence, !dropWhenBehind);
         if (pushed == FrameQueue::Push::Failed) return -1;
         if (pushed == FrameQueue::Push::Dropped) {
             ++dropped;

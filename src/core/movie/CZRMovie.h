@@ -171,7 +171,10 @@ public:
     int written = 0;
     std::vector<FrameHeader> processedHeaders;
     uint8_t modified = 0;
-    std::ofstream amcLog; // movement-correction log; open while a run writes it
+    std::ofstream amcLog;
+    // A camera never waits: when the disc or encoder falls behind, frames are
+    // dropped (and counted). Offline writers clear this to wait instead.
+    bool dropWhenBehind = true; // movement-correction log; open while a run writes it
 
     uint32_t headerCount() const { return uint32_t(headers.size()); }
     int64_t blockBytes() const { return blockSize; }

@@ -22,10 +22,11 @@ int FrameQueue::depthFor(size_t frameBytes, size_t budget) {
     return int(std::clamp<size_t>(budget / frameBytes, 2, 32));
 }
 
-FrameQueue::Push FrameQueue::push(const CZRimage& image, int slot) {
+FrameQueue::Push FrameQueue::push(const CZRimage& image, int slot, bool wait) {
     int buffer;
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
+        if (wait) idle_.wait(lock, [this] { return failed_ || stopping_ || !free_.empty(); });
         if (failed_ || stopping_) return Push::Failed;
         if (free_.empty()) {
             ++dropped_;
@@ -61,19 +62,17 @@ void FrameQueue::run() {
         auto [buffer, slot] = ready_.front();
         ready_.pop_front();
         bool skip = failed_;
-        busy_ = true;
         lock.unlock();
         std::string error;
         bool ok = skip || consumer_(buffers_[size_t(buffer)].data(), slot, error);
         lock.lock();
-        busy_ = false;
         free_.push_back(buffer);
         if (!ok && !failed_) {
             failed_ = true;
             failedSlot_ = slot;
             error_ = error;
         }
-        if (ready_.empty()) idle_.notify_all();
+        idle_.notify_all(); // a buffer is free for a waiting push
     }
     idle_.notify_all();
 }

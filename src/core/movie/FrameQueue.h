@@ -28,8 +28,9 @@ public:
     FrameQueue& operator=(const FrameQueue&) = delete;
 
     enum class Push { Queued, Dropped, Failed };
-    // Copies the image's rows into a free buffer and returns at once.
-    Push push(const CZRimage& image, int slot);
+    // Copies the image's rows into a free buffer and returns at once; with
+    // `wait` a full queue makes it wait for a buffer instead of dropping.
+    Push push(const CZRimage& image, int slot, bool wait = false);
     // Waits until every queued frame is handled and stops the worker; false
     // when the worker failed.
     bool finish();
@@ -50,11 +51,10 @@ private:
     Consumer consumer_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
-    std::condition_variable idle_;
+    std::condition_variable idle_; // a buffer came free
     std::vector<std::vector<uint8_t>> buffers_;
     std::vector<int> free_;
     std::deque<std::pair<int, int>> ready_; // buffer, slot
-    bool busy_ = false;
     bool stopping_ = false;
     bool failed_ = false;
     int failedSlot_ = -1;

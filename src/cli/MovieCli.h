@@ -1,0 +1,13 @@
+#pragma once
+// Movies in the command-line tool: `convert` hands movie inputs here.
+
+#include "Command.h"
+
+#include <string>
+
+bool isMovieFile(const std::string& path);
+// convert IN OUT [--first N] [--last M] [--step S] [--fps F] [--frame N]
+nlohmann::json convertMovie(const CliArgs& args);
+inline constexpr const char* MovieConvertUsage =
+    "convert MOVIE OUT.avi|OUT.mve [--first N] [--last M] [--step S] [--fps F] | "
+    "convert MOVIE OUT.zrg|.bmp|.tif --frame N";

@@ -1,0 +1,197 @@
+#include "core/synth/SynthVideo.h"
+
+#include "core/synth/SynthPlane.h"
+#include "core/synth/SynthScene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+using namespace synth;
+
+namespace {
+constexpr double Pi = std::numbers::pi;
+} // namespace
+
+void SynthVideo::pointAt(const Loop& loop, double s, double& x, double& y) const {
+    const double centreY = loop.apexY + loop.radius;
+    if (s < loop.limb) { // up the first limb
+        x = loop.x - loop.radius;
+        y = loop.footY - s;
+    } else if (s < loop.limb + Pi * loop.radius) { // over the apex
+        double angle = (s - loop.limb) / loop.radius;
+        x = loop.x - loop.radius * std::cos(angle);
+        y = centreY - loop.radius * std::sin(angle);
+    } else { // down the second limb
+        x = loop.x + loop.radius;
+        y = centreY + (s - loop.limb - Pi * loop.radius);
+    }
+}
+
+bool SynthVideo::start(const SynthVideoParams& p) {
+    loops_.clear();
+    frames_.clear();
+    geometry_.clear();
+    skin_.clear();
+    if (p.width < 16 || p.height < 16 || p.width > 4096 || p.height > 4096 || p.frames < 1 ||
+        p.frames > 100000 || p.shake < 0 || p.shake > 64 || !(p.flow >= 0 && p.flow <= 100) ||
+        !(p.stopped >= 0 && p.stopped <= 1) || !(p.widthWave >= 0 && p.widthWave <= 50) ||
+        !(p.noise >= 0 && p.noise <= 255))
+        return false;
+    params_ = p;
+    SynthRandom random(p.seed);
+    const int w = p.width, h = p.height;
+    const double k = std::clamp(std::min(w / 640.0, h / 480.0), 0.08, 4.0);
+    margin_ = p.shake == 0 ? 0 : std::min(p.shake * 6, std::min(w, h) / 4);
+    worldWidth_ = w + 2 * margin_;
+    worldHeight_ = h + 2 * margin_;
+
+    // Skin: texture at two scales under uneven light.
+    Plane skin(worldWidth_, worldHeight_, 1.0f);
+    addValueNoise(skin, random, std::max(4, int(48 * k)), 0.05f);
+    addValueNoise(skin, random, std::max(2, int(9 * k)), 0.025f);
+    const double lightX = worldWidth_ * random.uniform(0.3, 0.7),
+                 lightY = worldHeight_ * random.uniform(0.3, 0.7);
+    const double reachSq = double(worldWidth_) * worldWidth_ + double(worldHeight_) * worldHeight_;
+    const double brightness = random.uniform(165, 190);
+    for (int y = 0; y < worldHeight_; ++y)
+        for (int x = 0; x < worldWidth_; ++x) {
+            double r2 = ((x - lightX) * (x - lightX) + (y - lightY) * (y - lightY)) / reachSq;
+            skin.at(x, y) = float(brightness * (1 - 0.9 * r2) * skin.at(x, y));
+        }
+    skin_ = std::move(skin.v);
+
+    // A row of hairpin loops, apexes towards the nail (up).
+    const int count = std::clamp(int(w / std::max(12.0, 70 * k)), 1, 40);
+    const double slot = double(w) / count;
+    std::vector<int> order(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) order[size_t(i)] = i;
+    for (int i = count - 1; i > 0; --i) std::swap(order[size_t(i)], order[random.next() % uint64_t(i + 1)]);
+    const int stoppedCount = int(std::lround(p.stopped * count));
+    for (int i = 0; i < count; ++i) {
+        Loop g;
+        SynthLoopTruth t;
+        t.baseWidth = std::max(1.5, random.uniform(5, 9) * k);
+        g.radius = std::clamp(random.uniform(7, 12) * k, t.baseWidth,
+                              std::max(t.baseWidth, slot / 2 - t.baseWidth - 1));
+        g.x = margin_ + slot * (i + 0.5) + random.uniform(-0.1, 0.1) * slot;
+        g.apexY = margin_ + h * random.uniform(0.12, 0.22);
+        g.footY = g.apexY + h * random.uniform(0.45, 0.6);
+        g.limb = g.footY - (g.apexY + g.radius);
+        g.length = 2 * g.limb + Pi * g.radius;
+        g.depth = random.uniform(0.45, 0.6);
+        g.cellRadius = std::max(0.8, t.baseWidth * 0.4);
+        g.cellSpacing = g.cellRadius * random.uniform(2.6, 3.6);
+        for (double s = random.uniform(0, g.cellSpacing); s < g.length;
+             s += g.cellSpacing * random.uniform(0.8, 1.2))
+            g.cellPhases.push_back(s);
+        t.stopped = std::find(order.begin(), order.begin() + stoppedCount, i) != order.begin() + stoppedCount;
+        t.speed = t.stopped ? 0 : p.flow * random.uniform(0.6, 1.4);
+        t.direction = random.uniform() < 0.5 ? 1 : -1;
+        t.wavePeriod = random.uniform(std::max(4.0, p.frames / 3.0), std::max(8.0, double(p.frames)));
+        t.wavePhase = random.uniform(0, 2 * Pi);
+        for (double s = 0; s <= g.length; s += 2) {
+            double x, y;
+            pointAt(g, std::min(s, g.length - 1e-9), x, y);
+            t.centreLine.emplace_back(x - margin_, y - margin_);
+        }
+        geometry_.push_back(std::move(g));
+        loops_.push_back(std::move(t));
+    }
+
+    // The camera's walk, the focus and the widths over time.
+    int wx = 0, wy = 0;
+    for (int i = 0; i < p.frames; ++i) {
+        if (i > 0 && p.shake > 0) {
+            wx = std::clamp(wx + int(random.next() % uint64_t(2 * p.shake + 1)) - p.shake, -margin_, margin_);
+            wy = std::clamp(wy + int(random.next() % uint64_t(2 * p.shake + 1)) - p.shake, -margin_, margin_);
+        }
+        SynthFrameTruth f;
+        f.x = wx;
+        f.y = wy;
+        const double phase = double(i) / std::max(p.frames - 1, 1);
+        f.blur = p.focusDrift ? 0.5 + 2.5 * (1 - std::cos(2 * Pi * phase)) / 2 : 0.6;
+        for (const SynthLoopTruth& t : loops_)
+            f.widths.push_back(
+                std::max(1.0, t.baseWidth + p.widthWave * std::sin(2 * Pi * i / t.wavePeriod + t.wavePhase)));
+        frames_.push_back(std::move(f));
+    }
+    return true;
+}
+
+bool SynthVideo::renderFrame(int i, CZRimage& out) const {
+    if (i < 0 || size_t(i) >= frames_.size()) return false;
+    const SynthFrameTruth& f = frames_[size_t(i)];
+    const int w = params_.width, h = params_.height;
+    const int pad = int(std::ceil(3 * f.blur)) + 1;
+    // The part of the world this frame shows, with room for the blur.
+    const int left = margin_ + f.x - pad, top = margin_ + f.y - pad;
+    Plane absorption(w + 2 * pad, h + 2 * pad, 0);
+    auto mark = [&](int wxp, int wyp, float a) {
+        float& cell = absorption.at(wxp - left, wyp - top);
+        cell = std::max(cell, a);
+    };
+    for (size_t l = 0; l < geometry_.size(); ++l) {
+        const Loop& g = geometry_[l];
+        const SynthLoopTruth& t = loops_[l];
+        const double width = f.widths[l];
+        const double centreY = g.apexY + g.radius;
+        const double fadeLength = 2 + 6 * std::min(1.0, w / 640.0);
+        auto fade = [&](double y) { return std::clamp((g.footY - y) / fadeLength, 0.0, 1.0); };
+        const int x0 = std::max(left, int(g.x - g.radius - width - 2)),
+                  x1 = std::min(left + absorption.width - 1, int(g.x + g.radius + width + 2));
+        const int y0 = std::max(top, int(g.apexY - width - 2)),
+                  y1 = std::min(top + absorption.height - 1, int(g.footY + 2));
+        // The plasma column: faint.
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                double d;
+                if (y < centreY)
+                    d = std::abs(std::hypot(x - g.x, y - centreY) - g.radius);
+                else
+                    d = std::min(std::abs(x - (g.x - g.radius)), std::abs(x - (g.x + g.radius)));
+                if (d > width) continue;
+                mark(x, y, float(0.18 * g.depth * fade(y)) * columnProfile(d / (width / 2)));
+            }
+        // The red cells, moved along the centre line.
+        const double cellRadius = std::min(g.cellRadius, width * 0.45);
+        for (double phase : g.cellPhases) {
+            double s = std::fmod(phase + t.direction * t.speed * i, g.length);
+            if (s < 0) s += g.length;
+            double cx, cy;
+            pointAt(g, s, cx, cy);
+            const int bx0 = std::max(left, int(cx - cellRadius - 2)),
+                      bx1 = std::min(left + absorption.width - 1, int(cx + cellRadius + 2));
+            const int by0 = std::max(top, int(cy - cellRadius - 2)),
+                      by1 = std::min(top + absorption.height - 1, int(cy + cellRadius + 2));
+            for (int y = by0; y <= by1; ++y)
+                for (int x = bx0; x <= bx1; ++x)
+                    mark(x, y,
+                         float(g.depth * fade(y)) * columnProfile(std::hypot(x - cx, y - cy) / cellRadius));
+        }
+    }
+    Plane picture(absorption.width, absorption.height, 0);
+    for (int y = 0; y < picture.height; ++y) {
+        const int wy = std::clamp(top + y, 0, worldHeight_ - 1);
+        for (int x = 0; x < picture.width; ++x) {
+            const int wxp = std::clamp(left + x, 0, worldWidth_ - 1);
+            picture.at(x, y) =
+                skin_[size_t(wy) * size_t(worldWidth_) + size_t(wxp)] * (1 - absorption.at(x, y));
+        }
+    }
+    gaussianBlur(picture, f.blur);
+
+    if (!out.setColourSet(ColourSet::Grey) || !out.resizedata(w, h, 1)) return false;
+    out.frameNumber = 2 * i;
+    out.fieldMode = FieldMode::Frame;
+    out.xOrigin = out.yOrigin = 0;
+    SynthRandom noise(params_.seed * 0x9E3779B97F4A7C15ull + uint64_t(i) + 1);
+    for (int y = 0; y < h; ++y) {
+        uint8_t* row = out.row(y);
+        for (int x = 0; x < w; ++x) {
+            float n = params_.noise > 0 ? float(params_.noise * noise.gaussian()) : 0.0f;
+            row[x] = quantise(picture.at(x + pad, y + pad) + n);
+        }
+    }
+    return true;
+}
