@@ -8,6 +8,7 @@
 #include "core/movie/FrameQueue.h"
 #include "core/movie/MovieAcquisition.h"
 #include "core/movie/MovieFileLayout.h"
+#include "core/movie/Prefault.h"
 #include "core/settings/SettingsStore.h"
 #include "core/shell/Log.h"
 #include "core/shell/UserPrompts.h"
@@ -35,6 +36,8 @@ void CZRMovie::FreeDeleter::operator()(uint8_t* p) const {
     std::free(p);
 }
 
+// FFmpeg needs no per-process start and end (Video for Windows did, with the
+// first and after the last movie); AviReader and AviWriter quieten its log.
 CZRMovie::CZRMovie() {
     templateImage.name[0] = 'M';
     viewTemplate();
@@ -88,6 +91,9 @@ bool CZRMovie::growBlock(int64_t needed) {
     if (!grown) return false;
     (void)block.release();
     block.reset(static_cast<uint8_t*>(grown));
+    // Resident now: a recording must not wait for page faults, and memory that
+    // is not there fails here rather than in the middle of it.
+    prefault(block.get() + blockSize, size_t(needed - blockSize));
     blockSize = needed;
     return true;
 }
@@ -246,24 +252,25 @@ int CZRMovie::addImage(const CZRimage* source, int fieldMode, bool advanceAfter)
                   templateImage.width, templateImage.height);
         return count;
     }
-    // The user interface may have selected another frame meanwhile.
-    if (mode == MovieMode::Memory)
-        viewSlot(current);
-    else
-        viewTemplate();
-    view.extractfrom(source, fieldMode);
-
     if (recorder) {
-        // Frames are numbered in recording order; the slot follows from it.
-        const int sequence = filled ? allocated + current : current;
-        FrameQueue::Push pushed = recorder->push(view, sequence, !dropWhenBehind);
-        if (pushed == FrameQueue::Push::Failed) return -1;
-        if (pushed == FrameQueue::Push::Dropped) {
+        // To disc: the frame is copied once, into a buffer the writer takes;
+        // that buffer is the current picture until the next frame.
+        const int buffer = recorder->acquire(!dropWhenBehind);
+        if (buffer == FrameQueue::Failed) return -1;
+        if (buffer == FrameQueue::Dropped) {
             ++dropped;
-            logPrintf("CZRMovie::addImage: frame %i dropped, the %s is behind\n", view.frameNumber,
+            logPrintf("CZRMovie::addImage: frame %i dropped, the %s is behind\n", source->frameNumber,
                       mode == MovieMode::RecordingAvi ? "encoder" : "disc");
             return count;
         }
+        view.viewBuffer(recorder->buffer(buffer), templateImage.width, templateImage.height,
+                        templateImage.rowBytes, templateImage.colourSet, recorder->poolEnd());
+        view.extractfrom(source, fieldMode);
+        // Frames are numbered in recording order; the slot follows from it.
+        recorder->submit(buffer, filled ? allocated + current : current);
+    } else {
+        viewSlot(current); // the user interface may have selected another frame meanwhile
+        view.extractfrom(source, fieldMode);
     }
     headers[size_t(current)] = {uint32_t(view.frameNumber), view.fieldMode, view.xOrigin,
                                 view.frameYOrigin()};
@@ -285,6 +292,9 @@ int CZRMovie::advance() {
 
 int CZRMovie::stopRecording() {
     logPrintf("CZRMovie::stopRecording...");
+    // The camera stops feeding this movie before its storage changes.
+    if (MovieAcquisition* acquisition = movieAcquisition(); acquisition && acquisition->isFeeding(*this))
+        acquisition->stopFeeding(*this);
     if (recording()) {
         std::string name = fileName;
         close(); // finishes the writer and writes the trailer
@@ -322,7 +332,7 @@ bool CZRMovie::finishRecordingFile() {
         if (!ok) {
             // Keep what was written: before the ring wrapped, the frames in front of
             // the failed one; after, the whole ring with the failed slot oldest.
-            const int sequence = recorder->failedSlot();
+            const int sequence = recorder->failedNumber();
             if (sequence < allocated) {
                 trailerCount = trailerOldest = std::max(sequence, 0);
             } else {
@@ -396,6 +406,9 @@ bool CZRMovie::readSlot(int slot, CZRimage& image) {
 }
 
 CZRimage* CZRMovie::selectImage(int i) {
+    // While frames come in, `current` is the slot they go to: it stays.
+    MovieAcquisition* acquisition = movieAcquisition();
+    if (recording() || (acquisition && acquisition->isFeeding(*this))) return &view;
     if (i < 0 || i >= count) i = 0;
     const int slot = imageIndex(i);
     // Processing writes each visited frame once, when it is left or selected

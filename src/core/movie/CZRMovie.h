@@ -86,7 +86,8 @@ public:
     // Frames a full queue made the recorder drop (recording to disc).
     int droppedFrames() const { return dropped; }
 
-    // Frames. Out-of-range indices select frame 0.
+    // Frames. Out-of-range indices select frame 0. While the movie records,
+    // selecting changes nothing (the current slot is where frames go).
     CZRimage* selectImage(int i);
     // Copies frame i into `destination` without changing the current frame.
     int getImage(int i, CZRimage& destination);

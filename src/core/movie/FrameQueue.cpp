@@ -1,15 +1,39 @@
 #include "core/movie/FrameQueue.h"
 
-#include "core/image/CZRimage.h"
-
 #include <algorithm>
 #include <cstring>
+#include <sys/mman.h>
+
+void FrameQueue::PoolDeleter::operator()(uint8_t* p) const {
+    munmap(p, bytes);
+}
 
 FrameQueue::FrameQueue(size_t frameBytes, int depth, Consumer consumer)
-    : frameBytes_(frameBytes), consumer_(std::move(consumer)) {
-    depth = std::max(depth, 1);
-    buffers_.resize(size_t(depth));
-    for (int i = depth - 1; i >= 0; --i) free_.push_back(i);
+    : frameBytes_(frameBytes), depth_(std::max(depth, 2)), consumer_(std::move(consumer)),
+      pool_(nullptr, PoolDeleter{0}) {
+    // Every buffer is resident from the start: a page fault on first use would
+    // make the camera wait.
+    const size_t bytes = std::max<size_t>(frameBytes * size_t(depth_), 1);
+    void* pool =
+        mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (pool == MAP_FAILED) {
+        failed_ = true;
+        error_ = "no memory for the recording buffers";
+        depth_ = 0;
+        return;
+    }
+    pool_ = std::unique_ptr<uint8_t, PoolDeleter>(static_cast<uint8_t*>(pool), PoolDeleter{bytes});
+    // A buffer's first write is slow (a fault per page, even when populated):
+    // the camera gets only buffers written once. Some 8 MB (at least two
+    // buffers) are ready now; the worker readies the rest while it has nothing
+    // else to do.
+    const int now =
+        int(std::clamp<size_t>((size_t(8) << 20) / std::max<size_t>(frameBytes_, 1), 2, size_t(depth_)));
+    for (int i = 0; i < now; ++i) {
+        std::memset(buffer(i), 0, frameBytes_);
+        free_.push_back(i);
+    }
+    unreadied_ = now;
     worker_ = std::thread([this] { run(); });
 }
 
@@ -22,59 +46,63 @@ int FrameQueue::depthFor(size_t frameBytes, size_t budget) {
     return int(std::clamp<size_t>(budget / frameBytes, 2, 32));
 }
 
-FrameQueue::Push FrameQueue::push(const CZRimage& image, int slot, bool wait) {
-    int buffer;
-    {
-        std::unique_lock lock(mutex_);
-        if (wait) idle_.wait(lock, [this] { return failed_ || stopping_ || !free_.empty(); });
-        if (failed_ || stopping_) return Push::Failed;
-        if (free_.empty()) {
-            ++dropped_;
-            return Push::Dropped;
-        }
-        buffer = free_.back();
-        free_.pop_back();
+int FrameQueue::acquire(bool wait) {
+    std::unique_lock lock(mutex_);
+    if (wait) freed_.wait(lock, [this] { return failed_ || stopping_ || !free_.empty(); });
+    if (failed_ || stopping_) return Failed;
+    if (free_.empty()) {
+        ++dropped_;
+        return Dropped;
     }
-    // Buffers are allocated on first use, outside the lock.
-    std::vector<uint8_t>& b = buffers_[size_t(buffer)];
-    b.resize(frameBytes_);
-    const size_t rowBytes = size_t(image.rowBytes);
-    if (image.data && rowBytes * size_t(image.height) == frameBytes_) {
-        if (image.stride == image.rowBytes)
-            std::memcpy(b.data(), image.data, frameBytes_);
-        else
-            for (int y = 0; y < image.height; ++y)
-                std::memcpy(b.data() + y * rowBytes, image.row(y), rowBytes);
-    }
+    int index = free_.front();
+    free_.pop_front();
+    return index;
+}
+
+void FrameQueue::submit(int index, int number) {
     {
         std::lock_guard lock(mutex_);
-        ready_.emplace_back(buffer, slot);
+        ready_.emplace_back(index, number);
+        // The picture shown before is free once the worker is done with it.
+        if (shown_ >= 0 && shownWritten_) free_.push_back(shown_);
+        shown_ = index;
+        shownWritten_ = false;
     }
     wake_.notify_one();
-    return Push::Queued;
 }
 
 void FrameQueue::run() {
     std::unique_lock lock(mutex_);
     for (;;) {
+        if (ready_.empty() && !stopping_ && unreadied_ < depth_) {
+            const int index = unreadied_++;
+            lock.unlock();
+            std::memset(buffer(index), 0, frameBytes_);
+            lock.lock();
+            free_.push_back(index);
+            freed_.notify_all();
+            continue;
+        }
         wake_.wait(lock, [this] { return stopping_ || !ready_.empty(); });
         if (ready_.empty()) break; // stopping with nothing left
-        auto [buffer, slot] = ready_.front();
+        auto [index, number] = ready_.front();
         ready_.pop_front();
-        bool skip = failed_;
+        const bool skip = failed_;
         lock.unlock();
         std::string error;
-        bool ok = skip || consumer_(buffers_[size_t(buffer)].data(), slot, error);
+        const bool ok = skip || consumer_(buffer(index), number, error);
         lock.lock();
-        free_.push_back(buffer);
+        if (index == shown_)
+            shownWritten_ = true;
+        else
+            free_.push_back(index);
         if (!ok && !failed_) {
             failed_ = true;
-            failedSlot_ = slot;
+            failedNumber_ = number;
             error_ = error;
         }
-        idle_.notify_all(); // a buffer is free for a waiting push
+        freed_.notify_all();
     }
-    idle_.notify_all();
 }
 
 bool FrameQueue::finish() {
@@ -83,6 +111,7 @@ bool FrameQueue::finish() {
         stopping_ = true;
     }
     wake_.notify_one();
+    freed_.notify_all();
     if (worker_.joinable()) worker_.join();
     std::lock_guard lock(mutex_);
     return !failed_;
@@ -103,7 +132,7 @@ int FrameQueue::dropped() const {
     return dropped_;
 }
 
-int FrameQueue::failedSlot() const {
+int FrameQueue::failedNumber() const {
     std::lock_guard lock(mutex_);
-    return failedSlot_;
+    return failedNumber_;
 }

@@ -379,6 +379,7 @@ TEST_F(AviTest, RecordingIntoAviIsLossless) {
         acquisition.fps = 30000.0 / 1001;
         ScopedAcquisition installed(acquisition);
         CZRMovie movie;
+        movie.dropWhenBehind = false; // frames come faster than any camera's
         paths.push_back(dir.file(colourSet == ColourSet::Grey ? "rec-grey.avi" : "rec-colour.avi"));
         ASSERT_TRUE(movie.Record(6, paths.back(), 0, 0, 0, W, H, true)) << movie.errorText();
         EXPECT_EQ(movie.mode, MovieMode::RecordingAvi);

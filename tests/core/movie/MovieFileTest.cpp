@@ -147,6 +147,7 @@ TEST_F(MovieFileTest, RecordingWritesTheCurrentLayout) {
     ScopedAcquisition installed(acquisition);
     CZRMovie movie;
     movie.loop = 1;
+    movie.dropWhenBehind = false; // frames come faster than any camera's
     const std::string path = dir.file("rec.mve");
     ASSERT_TRUE(movie.Record(3, path, 0, 0, 0, 64, 48, true));
     EXPECT_EQ(movie.mode, MovieMode::RecordingFile);
@@ -166,6 +167,36 @@ TEST_F(MovieFileTest, RecordingWritesTheCurrentLayout) {
     EXPECT_EQ(movie.rate, 25000);
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(showsFrame(*movie.selectImage(i), 2 + i));
     EXPECT_NE(log().find("count=3,oldest=2\n"), std::string::npos);
+}
+
+TEST_F(MovieFileTest, ACameraNeverWaitsForTheDisc) {
+    // Frames far faster than the writer takes them: the ones that find no free
+    // buffer are dropped and counted; the file holds the others, in order.
+    CZRMovie movie;
+    const std::string path = dir.file("flood.mve");
+    ASSERT_TRUE(movie.Record(400, path, 0, 0, 0, 1280, 960, false));
+    int kept = 0;
+    for (int i = 0; i < 60; ++i) {
+        FramePtr frame = makeFrame(1280, 960, ColourSet::Grey, i);
+        kept = movie.addImage(frame.get(), 0, true);
+    }
+    const int dropped = movie.droppedFrames();
+    movie.stopRecording();
+    EXPECT_EQ(kept + dropped, 60);
+    ASSERT_EQ(movie.count, kept);
+    int previous = -1;
+    for (int i = 0; i < movie.count; ++i) {
+        const CZRimage& frame = *movie.selectImage(i);
+        int shown = -1;
+        for (int k = previous + 1; k < 60 && shown < 0; ++k)
+            if (frame.row(5)[7] == makeFrame(8, 8, ColourSet::Grey, k)->row(5)[7] && showsFrame(frame, k))
+                shown = k;
+        ASSERT_GT(shown, previous) << "frame " << i;
+        previous = shown;
+    }
+    if (dropped > 0) {
+        EXPECT_NE(log().find("dropped, the disc is behind"), std::string::npos);
+    }
 }
 
 TEST_F(MovieFileTest, SavingTheWholeLinkedMovieCopiesItsBytes) {
@@ -310,6 +341,7 @@ TEST_F(MovieFileTest, AFullDiscStopsRecordingAndKeepsTheFramesWritten) {
     const std::string path = dir.file("full.mve");
     {
         FileSizeLimit limit(40 + 3 * 3072 + 1000); // room for three frames and a part
+        movie.dropWhenBehind = false;
         ASSERT_TRUE(movie.Record(10, path, 0, 0, 0, 64, 48, false));
         for (int i = 0; i < 8; ++i)
             if (movie.addImage(makeFrame(64, 48, ColourSet::Grey, i).get(), 0, true) < 0) break;
