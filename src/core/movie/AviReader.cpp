@@ -121,7 +121,7 @@ int h264Monochrome(const uint8_t* p, size_t n) {
 bool statedRate(const std::string& path, int index, uint32_t& rate, uint32_t& scale) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
-    std::vector<uint8_t> head(1 << 20);
+    std::vector<uint8_t> head(256 << 10); // the header list comes first
     head.resize(std::fread(head.data(), 1, head.size(), f));
     std::fclose(f);
     auto id = [&](size_t at, const char* name) {

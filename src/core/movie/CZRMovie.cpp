@@ -11,6 +11,7 @@
 #include "core/movie/Prefault.h"
 #include "core/settings/SettingsStore.h"
 #include "core/shell/Log.h"
+#include "core/shell/MemoryStatus.h"
 #include "core/shell/UserPrompts.h"
 
 #include <algorithm>
@@ -86,6 +87,9 @@ bool CZRMovie::createhdrs(int n) {
 
 bool CZRMovie::growBlock(int64_t needed) {
     if (needed <= blockSize) return true; // the block only grows
+    // More than the machine's memory could only be paged to death.
+    const MemoryStatus memory = readMemoryStatus();
+    if (memory.totalPhysical > 0 && uint64_t(needed) > memory.totalPhysical) return false;
     void* grown = needed > 0 && size_t(needed) == uint64_t(needed) ? std::realloc(block.get(), size_t(needed))
                                                                    : nullptr;
     if (!grown) return false;
@@ -118,14 +122,20 @@ bool CZRMovie::sizeMovie(int n, int width, int height, int colourSet, int& chang
             return false;
         }
     }
+    const bool sameGeometry = templateImage.width == width && templateImage.height == height &&
+                              templateImage.colourSet == colourSet && templateImage.ownsData();
     CZRimage sized;
-    sized.setColourSet(colourSet);
-    if (!sized.resizedata(width, height, bpp)) return false;
+    if (!sameGeometry) {
+        sized.setColourSet(colourSet);
+        if (!sized.resizedata(width, height, bpp)) return false;
+    }
     if (!createhdrs(n) && n > 0) return false;
-    sized.name[0] = templateImage.name[0];
-    sized.frameNumber = templateImage.frameNumber;
-    templateImage.adopt(sized);
-    templateImage.colourSet = colourSet;
+    if (!sameGeometry) {
+        sized.name[0] = templateImage.name[0];
+        sized.frameNumber = templateImage.frameNumber;
+        templateImage.adopt(sized);
+        templateImage.colourSet = colourSet;
+    }
     templateImage.fieldMode = FieldMode::Frame;
     allocated = std::max(n, 0);
     if (mode == MovieMode::Memory) {
@@ -227,7 +237,7 @@ bool CZRMovie::Record(int slots, const std::string& name, int skip, int left, in
         recorder = std::make_unique<FrameQueue>(
             size_t(stride), FrameQueue::depthFor(size_t(stride)),
             [out, offset, stride, slotsInRing](const uint8_t* rows, int sequence, std::string& why) {
-                if (out->writeAt(offset + stride * (sequence % slotsInRing), rows, size_t(stride)))
+                if (out->writeAt(offset + stride * (sequence % std::max(slotsInRing, 1)), rows, size_t(stride)))
                     return true;
                 why = out->errorText();
                 return false;

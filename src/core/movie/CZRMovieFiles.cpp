@@ -197,17 +197,22 @@ bool CZRMovie::openprocessing(bool inPlace, const std::string& outputName) {
         processName.clear();
         return false;
     };
+    if (recording()) return fail("(the movie is being recorded)");
     if (name.empty()) return fail("(" + why + ")");
     savedRate = rate;
     savedScale = scale;
 
     // The output's kind follows the setting; its name carries the matching extension.
+    const std::string output = withExtension(name, compress ? ".avi" : ".mve");
+    std::error_code ec;
+    if (!fileName.empty() && fs::equivalent(output, fileName, ec))
+        return fail("(" + output + " is the movie itself)");
     if (compress) {
-        processName = withExtension(name, ".avi");
+        processName = output;
         if (!aviwriteopen(processName)) return fail("(" + error + ")");
         return true;
     }
-    processName = withExtension(name, ".mve");
+    processName = output;
     if (!linked && inPlace && mode == MovieMode::File && !perFrameRecords && !processNameGiven) {
         // A temporary movie is overwritten where its frames lie.
         if (file.openReadWrite(fileName)) {

@@ -236,6 +236,11 @@ TEST_F(MovieFileTest, RangesAndOtherExtensionsAreRewritten) {
     EXPECT_EQ(movie.fileName, dir.file("whole.mve"));
     EXPECT_EQ(movie.count, 3);
     EXPECT_FALSE(movie.save(dir.file("empty.mve"), 2, 2));
+    // A name whose movie file would be the movie itself is refused, not truncated.
+    const std::vector<uint8_t> before = readFileBytes(dir.file("whole.mve"));
+    EXPECT_FALSE(movie.save(dir.file("whole.xyz"), 0, -1));
+    EXPECT_EQ(readFileBytes(dir.file("whole.mve")), before);
+    EXPECT_EQ(movie.count, 3);
 }
 
 TEST_F(MovieFileTest, AMovieInMemoryIsSavedToItsFile) {
