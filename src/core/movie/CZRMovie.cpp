@@ -237,7 +237,8 @@ bool CZRMovie::Record(int slots, const std::string& name, int skip, int left, in
         recorder = std::make_unique<FrameQueue>(
             size_t(stride), FrameQueue::depthFor(size_t(stride)),
             [out, offset, stride, slotsInRing](const uint8_t* rows, int sequence, std::string& why) {
-                if (out->writeAt(offset + stride * (sequence % std::max(slotsInRing, 1)), rows, size_t(stride)))
+                if (out->writeAt(offset + stride * (sequence % std::max(slotsInRing, 1)), rows,
+                                 size_t(stride)))
                     return true;
                 why = out->errorText();
                 return false;

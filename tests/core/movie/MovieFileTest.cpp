@@ -5,6 +5,7 @@
 #include "MovieTestSupport.h"
 
 #include "core/movie/MovieFileLayout.h"
+#include "core/movie/MovieRuns.h"
 #include "core/movie/RawImport.h"
 #include "core/settings/SettingsStore.h"
 #include "core/shell/Log.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -267,6 +269,38 @@ TEST_F(MovieFileTest, SavingOverALongerFileLeavesNoTail) {
     CZRMovie reread;
     ASSERT_TRUE(reread.open(target));
     EXPECT_EQ(reread.count, 1);
+}
+
+TEST_F(MovieFileTest, ASaveRunsFrameByFrameAndCanBeCancelled) {
+    const std::string source = writeMovie("src.mve", 6);
+    CZRMovie movie;
+    ASSERT_TRUE(movie.open(source));
+    {
+        MovieSaveRun run(movie, dir.file("all.mve"), 1, 5);
+        ASSERT_TRUE(run.start());
+        std::vector<double> progress{run.progress()};
+        while (run.step()) progress.push_back(run.progress());
+        EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+        EXPECT_EQ(run.progressText(), "Saving frame 4 of 4");
+        EXPECT_TRUE(run.finish());
+        EXPECT_EQ(movie.count, 4);
+        EXPECT_TRUE(showsFrame(*movie.selectImage(3), 4));
+    }
+    ASSERT_TRUE(movie.open(source));
+    MovieSaveRun run(movie, dir.file("part.mve"), 0, -1);
+    ASSERT_TRUE(run.start());
+    run.step();
+    run.step(); // frames 0 and 1 are written
+    run.cancel();
+    EXPECT_FALSE(run.step());
+    EXPECT_FALSE(run.finish());
+    EXPECT_TRUE(prompts.messages.empty()); // a cancel is no failure to report
+    EXPECT_EQ(movie.fileName, source);
+    EXPECT_EQ(movie.count, 6);
+    CZRMovie part;
+    ASSERT_TRUE(part.open(dir.file("part.mve")));
+    EXPECT_EQ(part.count, 2);
+    EXPECT_TRUE(showsFrame(*part.selectImage(1), 1));
 }
 
 TEST_F(MovieFileTest, ProcessingOneFrameWritesIt) {
