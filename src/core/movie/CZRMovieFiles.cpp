@@ -329,6 +329,7 @@ bool CZRMovie::closeprocessing() {
     processName.clear();
     if (!ok) {
         // The movie stays where it was; the output keeps what was written.
+        if (inPlace) file.openRead(fileName);
         if (!processCancelled) userPrompts().message(error);
         return false;
     }
