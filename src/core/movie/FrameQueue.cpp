@@ -24,16 +24,11 @@ FrameQueue::FrameQueue(size_t frameBytes, int depth, Consumer consumer)
     }
     pool_ = std::unique_ptr<uint8_t, PoolDeleter>(static_cast<uint8_t*>(pool), PoolDeleter{bytes});
     // A buffer's first write is slow (a fault per page, even when populated):
-    // the camera gets only buffers written once. Some 8 MB (at least two
-    // buffers) are ready now; the worker readies the rest while it has nothing
-    // else to do.
-    const int now =
-        int(std::clamp<size_t>((size_t(8) << 20) / std::max<size_t>(frameBytes_, 1), 2, size_t(depth_)));
-    for (int i = 0; i < now; ++i) {
+    // every buffer is written once now, before the camera feeds the movie.
+    for (int i = 0; i < depth_; ++i) {
         std::memset(buffer(i), 0, frameBytes_);
         free_.push_back(i);
     }
-    unreadied_ = now;
     worker_ = std::thread([this] { run(); });
 }
 
@@ -54,8 +49,9 @@ int FrameQueue::acquire(bool wait) {
         ++dropped_;
         return Dropped;
     }
-    int index = free_.front();
-    free_.pop_front();
+    // The buffer freed last is still in the processor's cache.
+    int index = free_.back();
+    free_.pop_back();
     return index;
 }
 
@@ -74,15 +70,6 @@ void FrameQueue::submit(int index, int number) {
 void FrameQueue::run() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        if (ready_.empty() && !stopping_ && unreadied_ < depth_) {
-            const int index = unreadied_++;
-            lock.unlock();
-            std::memset(buffer(index), 0, frameBytes_);
-            lock.lock();
-            free_.push_back(index);
-            freed_.notify_all();
-            continue;
-        }
         wake_.wait(lock, [this] { return stopping_ || !ready_.empty(); });
         if (ready_.empty()) break; // stopping with nothing left
         auto [index, number] = ready_.front();

@@ -66,7 +66,6 @@ private:
     std::condition_variable freed_;
     std::deque<int> free_;
     std::deque<std::pair<int, int>> ready_; // buffer, number
-    int unreadied_ = 0;                     // buffers from here on have not been written once
     int shown_ = -1;                        // the buffer submitted last
     bool shownWritten_ = false;             // ... and already handled by the worker
     bool stopping_ = false;
