@@ -127,6 +127,8 @@ public:
     // movie stays where it was.
     void cancelprocessing();
     bool processingFailed() const { return processFailed; }
+    // The file the processing in progress writes (the movie's own for in-place work).
+    const std::string& processingOutput() const { return processName; }
     bool processing() const {
         return processOut != nullptr || (aviOut != nullptr && mode != MovieMode::RecordingAvi);
     }

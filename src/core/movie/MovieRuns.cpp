@@ -62,9 +62,9 @@ bool MovieSaveRun::finish() {
 // ---- saveAVI ---------------------------------------------------------------
 
 AviExportRun::AviExportRun(CZRMovie& movie, std::string name, int rate, int step, int first, int last,
-                           AviCodec codec, bool choose)
+                           AviCodec codec, bool choose, int scale)
     : movie_(movie), name_(std::move(name)), rate_(rate), stepSize_(step), first_(first), last_(last),
-      codec_(codec), choose_(choose) {}
+      codec_(codec), scale_(scale > 0 ? scale : 1), choose_(choose) {}
 
 bool AviExportRun::start() {
     result_ = "saveAVI::";
@@ -105,7 +105,7 @@ bool AviExportRun::start() {
     writer_ = std::make_unique<AviWriter>();
     std::string why;
     if (!canvas_.resizedata(width, height, grey ? 1 : 3) ||
-        !writer_->open(name_, codec_, width, height, grey, rate_, 1, why)) {
+        !writer_->open(name_, codec_, width, height, grey, rate_, scale_, why)) {
         logPrintf("saveAVI %s: %s\n", name_.c_str(), why.c_str());
         result_ += "failed AVI file open";
         writer_.reset();

@@ -61,8 +61,9 @@ private:
 // canvas and written with the chosen encoder (saveAVI).
 class AviExportRun : public MovieRun {
 public:
+    // Frames per second = rate / scale.
     AviExportRun(CZRMovie& movie, std::string name, int rate, int step, int first, int last, AviCodec codec,
-                 bool choose = false);
+                 bool choose = false, int scale = 1);
     bool start() override;
     bool step() override;
     bool finish() override;
@@ -79,6 +80,7 @@ private:
     std::string name_;
     int rate_, stepSize_, first_, last_, next_ = 0;
     AviCodec codec_;
+    int scale_;
     bool choose_;
     std::string result_ = "saveAVI::";
     std::unique_ptr<AviWriter> writer_;

@@ -1,0 +1,157 @@
+#pragma once
+// CDidoRedDoc: the document of a video (".dcs"). An image document whose image
+// is always the movie's current frame, so every image tool works on the frame
+// shown; the video commands run over the frames of the selected range.
+//
+// The file holds the image-document record, a link to the movie file (".mve"
+// or ".avi") and the per-frame headers; the frames stay in the movie file.
+//
+// Ownership: the document owns its movie and the results document saved
+// beside it. `image` is a view of the movie's current frame (it never owns
+// pixels): after anything that changes the movie, syncImage() points it anew.
+// Long commands are step runs (MovieRun): start, step per frame, cancel,
+// finish; the desktop program drives them from a timer with a progress
+// window, the command-line tool and tests loop over them.
+
+#include "core/analysis/document/ZBasicDoc.h"
+#include "core/db/CResultDoc.h"
+#include "core/movie/CZRMovie.h"
+#include "core/movie/MovieRuns.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace VideoDocText {
+inline constexpr const char* CannotFindMovie = "Cannot find image file %s.\nPlease specify new location.";
+inline constexpr const char* MovieFilter = "ZR videos (*.mve)|*.mve|All files|*.*||";
+inline constexpr const char* ImportFilter = "Movies (*.mve)|*.mve|All files (*.*)|*.*||";
+inline constexpr const char* ImportAviFilter = "Movies (*.avi)|*.avi|All files (*.*)|*.*||";
+inline constexpr const char* KeepLink =
+    " yes = keep link to this movie file, no = make a copy with new name.";
+inline constexpr const char* DeleteNonselected = "delete all images except image %i upto image %i?";
+inline constexpr const char* DeleteSelected = "delete all images from image %i upto image %i?";
+inline constexpr const char* TempFolderTitle = "Select Temporary work folder";
+inline constexpr const char* NoMovie = "The video has no frames.";
+} // namespace VideoDocText
+
+// One integer pair of the list the view draws.
+struct VideoPair {
+    int32_t a = 0;
+    int32_t b = 0;
+    bool operator==(const VideoPair&) const = default;
+};
+
+class CDidoRedDoc : public ZBasicDoc {
+public:
+    static constexpr int32_t VideoRecordVersion = 6;
+
+    CDidoRedDoc();
+    ~CDidoRedDoc() override;
+
+    // --- the record ---
+    int32_t playbackInterval = 20; // ms between frames in playback
+    int32_t framesToRecord = 300;
+    int32_t skipFrames = 0;
+    std::vector<VideoPair> pairs;
+    int32_t spareValue = 0;
+    std::string moviePath;
+    std::unique_ptr<CZRMovie> movie; // created on first need
+    double fps = 30.0;
+    std::string resultsPath;
+    int32_t rangeFirst = -1, rangeLast = -1; // -1: from the first / to the last frame
+    int32_t calculateVelocities = 1;
+    std::vector<double> flyingSpot; // one value per frame, or empty
+    uint8_t amcThenAverage = 0;
+    std::unique_ptr<CResultDoc> results;
+    int32_t videoVersionRead = VideoRecordVersion;
+
+    // --- framework operations ---
+    void Serialize(Archive& ar) override;
+    bool OnNewDocument() override;
+    // An ".avi" name is imported; anything else is read as a ".dcs" record
+    // whose movie is then opened (found beside the record when it moved, or
+    // asked for).
+    bool OnOpenDocument(const std::string& path) override;
+    // Saves the movie beside the record (base name + ".mve" or ".z.avi" when
+    // it has no file of the user's), the results document as base + ".rst",
+    // then the record as base + ".dcs".
+    bool OnSaveDocument(const std::string& path) override;
+    // Save As: for a movie file of the user's and no range, asks whether to
+    // keep the link (Yes) or copy the movie under the new name (No).
+    bool saveAs(const std::string& path);
+    void DeleteContents() override;
+    std::string defaultExtension() const override { return ".dcs"; }
+
+    // --- frames ---
+    bool hasFrames() const { return movie && movie->count > 0; }
+    int frameCount() const { return movie ? movie->count : 0; }
+    int currentFrame() const { return movie ? movie->current : 0; }
+    // Selects frame i (out of range: frame 0), points the image at it and updates the views.
+    void selectFrame(int i);
+    // Points `image` at the movie's current frame (null without frames).
+    void syncImage();
+    CZRMovie& ensureMovie();
+    // The range as every command reads it: first..last-1 inside the movie.
+    void normalisedRange(int& first, int& last) const;
+    bool rangeSelected() const { return rangeFirst >= 0 && rangeLast >= 0; }
+
+    // --- status texts of the view ---
+    std::string imageStatusText() const; // "Image# %03i/%03i"
+    std::string fieldStatusText() const; // "Field# %3li"
+    std::string timeStatusText() const;  // "%02i:%05.2f"
+
+    // --- import and export ---
+    bool importMovie(const std::string& path);
+    bool importAvi(const std::string& path);
+    // The raw 10-bit import from a header file (frames in its ".raw" twin).
+    bool importRaw(const std::string& headerPath);
+    bool OnImport();
+    bool OnImportAvi();
+    // The uncompressed export to the movie's name + "-export.avi".
+    std::string exportPath() const;
+    std::unique_ptr<MovieRun> exportAviRun();
+
+    // --- settings and selection ---
+    bool setRange(int first, int last);
+    bool setPlaybackInterval(int ms);
+    // The "Video Sequence Properties" dialog's values; false (nothing changed) when refused.
+    bool setProperties(const std::string& path, double framesPerSecond, int aviRate, int aviScale);
+    void toggleCalculateVelocities();
+    static bool compressOutput();
+    static void toggleCompressOutput();
+    // Asks for the temporary work folder and stores it.
+    bool OnDirectories();
+
+    // --- frame-wide processing (runs over the range) ---
+    // A filter of the image document on every frame, inside the ROI.
+    std::unique_ptr<MovieRun> filterRun(FilterCommand command, const FilterParameters& parameters);
+    // "Remove single dust mark" on every frame; null without an ROI.
+    std::unique_ptr<MovieRun> removeDustRun();
+    // Subtracts a picture file from every frame; null (with a message) when it
+    // cannot be read or its size differs from the frames'.
+    std::unique_ptr<MovieRun> subtractImageRun(const std::string& picturePath);
+    std::unique_ptr<MovieRun> subtractTraceRun();
+    // To the next frame, or (toCurrent) to the frame current now.
+    std::unique_ptr<MovieRun> squareDifferencesRun(bool toCurrent);
+    // Keeps only the range (nonselected) or everything but the range
+    // (selected), after asking. Null when refused, answered No, or no range.
+    std::unique_ptr<MovieRun> deleteFramesRun(bool deleteSelected);
+    // The same without asking.
+    std::unique_ptr<MovieRun> deleteFramesRunUnasked(bool deleteSelected);
+
+    // Appends a line to the processing history and marks the document changed.
+    void noteProcessed(const std::string& line);
+
+    // The movie file name beside a record: base + ".mve" (".z.avi" with
+    // "compressoutput"), or base + "-1.mve" ... when a file of that name exists.
+    std::string freeMovieName(const std::string& base) const;
+
+private:
+    bool openLinkedMovie();
+    bool saveMovieBeside(const std::string& base);
+    void readRecordExtension(Archive& ar);
+    void writeRecordExtension(Archive& ar);
+    std::vector<FrameHeader> storedHeaders_; // the record's table, for a movie not yet open
+};
