@@ -5,5 +5,9 @@
 #include <nlohmann/json.hpp>
 
 class CdbDocument;
+class ZBasicDoc;
 
 nlohmann::json dbRecordJson(const CdbDocument& doc);
+
+// The record of an image document (also the first part of a video document's).
+nlohmann::json imageDocJson(const ZBasicDoc& doc);

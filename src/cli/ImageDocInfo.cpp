@@ -25,6 +25,13 @@ nlohmann::json describeImageDoc(const std::string& path) {
     } catch (const std::exception& e) {
         throw InputError("not an image document: " + std::string(e.what()));
     }
+    return imageDocJson(doc);
+}
+
+const InfoHandler imageDocInfo{{".cs1"}, describeImageDoc};
+} // namespace
+
+nlohmann::json imageDocJson(const ZBasicDoc& doc) {
     nlohmann::json lists = nlohmann::json::array();
     for (const CDimList& list : doc.lists) lists.push_back(dimListJson(list));
     return {{"kind", "image document"},
@@ -55,6 +62,3 @@ nlohmann::json describeImageDoc(const std::string& path) {
             {"lists", lists},
             {"db", dbRecordJson(doc)}};
 }
-
-const InfoHandler imageDocInfo{{".cs1"}, describeImageDoc};
-} // namespace

@@ -37,6 +37,13 @@ uint64_t pixelSum(const CZRimage& image) {
 nlohmann::json describeMovie(const std::string& path) {
     CZRMovie movie;
     openMovie(movie, path);
+    return movieJson(movie);
+}
+
+const InfoHandler movieInfo{{".mve", ".avi"}, describeMovie};
+} // namespace
+
+nlohmann::json movieJson(CZRMovie& movie) {
     nlohmann::json frames = nlohmann::json::array();
     for (int i = 0; i < movie.count; ++i) {
         const CZRimage& frame = *movie.selectImage(i);
@@ -59,11 +66,9 @@ nlohmann::json describeMovie(const std::string& path) {
             {"oldest", movie.oldest},
             {"filled", bool(movie.filled)},
             {"perFrameRecords", bool(movie.perFrameRecords)},
+            {"fileName", movie.fileName},
             {"frameList", frames}};
 }
-
-const InfoHandler movieInfo{{".mve", ".avi"}, describeMovie};
-} // namespace
 
 bool isMovieFile(const std::string& path) {
     std::string ext = lowerExtension(path);
