@@ -78,8 +78,9 @@ void CDidoRedDoc::syncImage() {
     view->fieldMode = frame.fieldMode;
     view->xOrigin = frame.xOrigin;
     view->yOrigin = frame.yOrigin;
-    view->setPalette(palette);
-    view->setBlackZero(zeroAsBlack);
+    // The display table is built when the frame is drawn, not for every frame a run visits.
+    view->palette = palette;
+    view->blackZero = zeroAsBlack ? 1 : 0;
 }
 
 void CDidoRedDoc::selectFrame(int i) {
