@@ -5,7 +5,7 @@
 //
 // orvalis-cli synth video OUT.mve|OUT.avi [--frames N] [--width W] [--height H] [--seed S]
 //     [--shake PX] [--flow PX_PER_FRAME] [--stopped FRACTION] [--width-wave PX]
-//     [--focus-drift] [--noise S]
+//     [--focus-drift] [--noise S] [--jump PX --jump-at FRAME] [--blur S --blur-from A --blur-to B]
 // records a synthetic nailfold video (a movie file, or a lossless AVI) and
 // OUT.truth.json, the ground truth of what it shows (see core/synth/SynthVideo.h):
 //   "frames", "width", "height", "seed", "fps"
@@ -69,8 +69,9 @@ nlohmann::json videoTruthJson(const SynthVideo& video, double fps) {
 
 nlohmann::json runSynthVideo(CliArgs rest) {
     const bool focusDrift = std::erase(rest, std::string("--focus-drift")) > 0;
-    CliOptions options(
-        rest, 1, {"frames", "width", "height", "seed", "shake", "flow", "stopped", "width-wave", "noise"});
+    CliOptions options(rest, 1,
+                       {"frames", "width", "height", "seed", "shake", "flow", "stopped", "width-wave",
+                        "noise", "jump", "jump-at", "blur", "blur-from", "blur-to"});
     SynthVideoParams params;
     params.seed = seedOption(options);
     params.frames = options.integer("frames", params.frames, 1, 100000);
@@ -82,6 +83,11 @@ nlohmann::json runSynthVideo(CliArgs rest) {
     params.widthWave = options.number("width-wave", 0, 0, 50);
     params.noise = options.number("noise", 0, 0, 255);
     params.focusDrift = focusDrift;
+    params.jump = options.integer("jump", 0, -200, 200);
+    params.jumpAt = options.integer("jump-at", -1, -1, 100000);
+    params.blurSigma = options.number("blur", 0, 0, 20);
+    params.blurFrom = options.integer("blur-from", -1, -1, 100000);
+    params.blurTo = options.integer("blur-to", -1, -1, 100000);
     if (params.width % 4 != 0) throw UsageError("--width expects a multiple of 4");
     const std::string& out = options.positional()[0];
     std::string ext = std::filesystem::path(out).extension().string();
@@ -146,10 +152,12 @@ nlohmann::json runSynth(const CliArgs& args) {
             {"capillaries", scene.capillaries.size()}};
 }
 
-const CliCommand synthCommand{"synth",
-                              "synth image OUT [--seed N] [--capillaries N] [--width W] [--height H] "
-                              "[--noise S] [--blur S] [--bayer] | synth video OUT.mve|OUT.avi [--frames N] "
-                              "[--width W] [--height H] [--seed S] [--shake PX] [--flow PX_PER_FRAME] "
-                              "[--stopped FRACTION] [--width-wave PX] [--focus-drift] [--noise S]",
-                              runSynth};
+const CliCommand synthCommand{
+    "synth",
+    "synth image OUT [--seed N] [--capillaries N] [--width W] [--height H] "
+    "[--noise S] [--blur S] [--bayer] | synth video OUT.mve|OUT.avi [--frames N] "
+    "[--width W] [--height H] [--seed S] [--shake PX] [--flow PX_PER_FRAME] "
+    "[--stopped FRACTION] [--width-wave PX] [--focus-drift] [--noise S] [--jump PX --jump-at FRAME] "
+    "[--blur S --blur-from A --blur-to B]",
+    runSynth};
 } // namespace

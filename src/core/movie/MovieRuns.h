@@ -29,7 +29,7 @@ public:
     virtual bool finish() = 0;
 
     double progress() const { return total_ > 0 ? double(done_) / total_ : 1.0; }
-    std::string progressText() const;
+    virtual std::string progressText() const;
 
     // start, every step, finish.
     bool runAll();

@@ -36,13 +36,15 @@ bool SynthVideo::start(const SynthVideoParams& p) {
     if (p.width < 16 || p.height < 16 || p.width > 4096 || p.height > 4096 || p.frames < 1 ||
         p.frames > 100000 || p.shake < 0 || p.shake > 64 || !(p.flow >= 0 && p.flow <= 100) ||
         !(p.stopped >= 0 && p.stopped <= 1) || !(p.widthWave >= 0 && p.widthWave <= 50) ||
-        !(p.noise >= 0 && p.noise <= 255))
+        !(p.noise >= 0 && p.noise <= 255) || p.jump < -200 || p.jump > 200 ||
+        !(p.blurSigma >= 0 && p.blurSigma <= 20))
         return false;
     params_ = p;
     SynthRandom random(p.seed);
     const int w = p.width, h = p.height;
     const double k = std::clamp(std::min(w / 640.0, h / 480.0), 0.08, 4.0);
-    margin_ = p.shake == 0 ? 0 : std::min(p.shake * 6, std::min(w, h) / 4);
+    const int jumpReach = p.jumpAt > 0 && p.jumpAt < p.frames ? std::abs(p.jump) : 0;
+    margin_ = p.shake == 0 && jumpReach == 0 ? 0 : std::min(p.shake * 6 + jumpReach, std::min(w, h) / 4);
     worldWidth_ = w + 2 * margin_;
     worldHeight_ = h + 2 * margin_;
 
@@ -106,11 +108,16 @@ bool SynthVideo::start(const SynthVideoParams& p) {
             wx = std::clamp(wx + int(random.next() % uint64_t(2 * p.shake + 1)) - p.shake, -margin_, margin_);
             wy = std::clamp(wy + int(random.next() % uint64_t(2 * p.shake + 1)) - p.shake, -margin_, margin_);
         }
+        if (i == p.jumpAt && i > 0) {
+            wx = std::clamp(wx + p.jump, -margin_, margin_);
+            wy = std::clamp(wy + p.jump / 2, -margin_, margin_);
+        }
         SynthFrameTruth f;
         f.x = wx;
         f.y = wy;
         const double phase = double(i) / std::max(p.frames - 1, 1);
         f.blur = p.focusDrift ? 0.5 + 2.5 * (1 - std::cos(2 * Pi * phase)) / 2 : 0.6;
+        if (i >= p.blurFrom && i < p.blurTo) f.blur = p.blurSigma;
         for (const SynthLoopTruth& t : loops_)
             f.widths.push_back(
                 std::max(1.0, t.baseWidth + p.widthWave * std::sin(2 * Pi * i / t.wavePeriod + t.wavePhase)));

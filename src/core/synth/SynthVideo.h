@@ -34,6 +34,12 @@ struct SynthVideoParams {
     double widthWave = 0;    // amplitude of the widths' sine, pixels
     bool focusDrift = false; // the blur swells to its largest halfway through
     double noise = 0;        // pixel noise, standard deviation in grey levels
+    // A sudden move of the camera at frame jumpAt: jump pixels right and jump / 2 down.
+    int jumpAt = -1;
+    int jump = 0;
+    // Frames blurFrom..blurTo-1 are out of focus with this Gaussian sigma.
+    int blurFrom = -1, blurTo = -1;
+    double blurSigma = 0;
 };
 
 struct SynthLoopTruth {

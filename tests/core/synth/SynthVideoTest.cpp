@@ -134,11 +134,29 @@ TEST(SynthVideo, WidthsAndFocusFollowTheirTruth) {
     EXPECT_GT(sharpness(sharp), 1.5 * sharpness(soft));
 }
 
+TEST(SynthVideo, AJumpAndABlurredStretchShowInTheTruth) {
+    SynthVideoParams p = small();
+    p.frames = 8;
+    p.shake = 1;
+    p.jump = 10;
+    p.jumpAt = 4;
+    p.blurSigma = 2.5;
+    p.blurFrom = 5;
+    p.blurTo = 7;
+    SynthVideo video;
+    ASSERT_TRUE(video.start(p));
+    const auto& f = video.frames();
+    EXPECT_GE(f[4].x - f[3].x, 9);
+    EXPECT_GE(f[4].y - f[3].y, 4);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(f[size_t(i)].blur, i >= 5 && i < 7 ? 2.5 : 0.6) << i;
+}
+
 TEST(SynthVideo, RefusesBadParameters) {
     for (auto change :
          {+[](SynthVideoParams& p) { p.width = 8; }, +[](SynthVideoParams& p) { p.frames = 0; },
           +[](SynthVideoParams& p) { p.stopped = 1.5; }, +[](SynthVideoParams& p) { p.shake = -1; },
-          +[](SynthVideoParams& p) { p.noise = NAN; }}) {
+          +[](SynthVideoParams& p) { p.noise = NAN; }, +[](SynthVideoParams& p) { p.jump = 500; },
+          +[](SynthVideoParams& p) { p.blurSigma = -1; }}) {
         SynthVideoParams p = small();
         change(p);
         EXPECT_FALSE(SynthVideo().start(p));

@@ -1,0 +1,223 @@
+#include "core/dynamic/AmcFast.h"
+
+#include "core/image/CZRimage.h"
+#include "core/shell/NumberText.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <unordered_map>
+
+namespace {
+// Sum of squared differences of two byte runs; written plainly for the vectoriser.
+uint32_t ssdRun(const uint8_t* a, const uint8_t* b, int n) {
+    uint32_t sum = 0;
+    for (int i = 0; i < n; ++i) {
+        const int d = int(a[i]) - int(b[i]);
+        sum += uint32_t(d * d);
+    }
+    return sum;
+}
+
+// A region at a level, kept inside the base.
+struct LevelRect {
+    int left, top, right, bottom;
+    bool empty() const { return right <= left || bottom <= top; }
+};
+
+LevelRect atLevel(const AmcLevel& level, const AmcRegion& region) {
+    const int d = level.divisor;
+    return {std::max(region.left / d, 0), std::max(region.top / d, 0),
+            std::min(region.right / d, level.base.width), std::min(region.bottom / d, level.base.height)};
+}
+
+// The directions of the descent: 0 (-1,+1), 1 (0,+1), 2 (+1,+1), 3 (+1,0),
+// 4 (+1,-1), 5 (0,-1), 6 (-1,-1), 7 (-1,0).
+constexpr int StepX[8] = {-1, 0, 1, 1, 1, 0, -1, -1};
+constexpr int StepY[8] = {1, 1, 1, 0, -1, -1, -1, 0};
+// Equal costs go to the neighbour first in this order.
+constexpr int NeighbourOrder[8] = {2, 3, 1, 0, 4, 7, 5, 6};
+} // namespace
+
+double amcCost(const AmcLevel& level, int dx, int dy, uint32_t& flags, std::ostream* log) {
+    const CZRimage& base = level.base;
+    const CZRimage& frame = level.frame;
+    const int bpp = frame.bytesPerPixel;
+    uint64_t sum = 0, count = 0;
+    if (base.data && frame.data && base.bytesPerPixel == bpp)
+        for (size_t r = 0; r < level.regions.size(); ++r) {
+            const LevelRect g = atLevel(level, level.regions[r]);
+            if (g.empty() || g.left - dx < 0 || g.right - dx > frame.width || g.top - dy < 0 ||
+                g.bottom - dy > frame.height)
+                continue;
+            const int run = (g.right - g.left) * bpp;
+            uint64_t regionSum = 0;
+            for (int y = g.top; y < g.bottom; ++y)
+                regionSum += ssdRun(base.row(y) + size_t(g.left) * bpp,
+                                    frame.row(y - dy) + size_t(g.left - dx) * bpp, run);
+            const uint64_t regionCount = uint64_t(run) * uint64_t(g.bottom - g.top);
+            sum += regionSum;
+            count += regionCount;
+            if (log)
+                *log << ",[" << r << "]," << fixedText(double(regionSum) / double(regionCount), 1) << '\n';
+        }
+    if (count == 0) {
+        flags |= AmcFailure::NoRects;
+        return AmcWorstCost;
+    }
+    return double(sum) / double(count);
+}
+
+double amcDescend(const AmcLevel& level, int& x, int& y, uint32_t& flags, std::ostream* log) {
+    // Positions are revisited from the neighbours: remember what each cost.
+    std::unordered_map<uint64_t, double> known;
+    auto cost = [&](int px, int py) {
+        const uint64_t key = uint64_t(uint32_t(px)) << 32 | uint32_t(py);
+        auto it = known.find(key);
+        if (it != known.end()) return it->second;
+        const double c = amcCost(level, px, py, flags, log);
+        known.emplace(key, c);
+        return c;
+    };
+    // Steepest descent: a walk that takes the first neighbour not worse stops
+    // in the next valley of periodic content (cells along a limb) and misses
+    // the true offset by whole periods.
+    const int maxMoves = level.frame.width + level.frame.height;
+    double best = cost(x, y);
+    int moves = 0;
+    for (;;) {
+        int taken = -1;
+        double lowest = best;
+        for (int k : NeighbourOrder) {
+            const double c = cost(x + StepX[k], y + StepY[k]);
+            if (c < lowest) {
+                lowest = c;
+                taken = k;
+            }
+        }
+        if (taken < 0) break;
+        x += StepX[taken];
+        y += StepY[taken];
+        best = lowest;
+        if (++moves >= maxMoves) {
+            flags |= AmcFailure::Wandered;
+            best = AmcWorstCost;
+            break;
+        }
+    }
+    if (log) *log << fixedText(best, 1) << ',' << x << ',' << y << ',' << moves << '\n';
+    return best;
+}
+
+double amcExhaustive(const AmcLevel& level, int& x, int& y, uint32_t& flags) {
+    // The offsets at which every region lies inside the frame.
+    int minX = INT_MIN, maxX = INT_MAX, minY = INT_MIN, maxY = INT_MAX;
+    bool any = false;
+    for (const AmcRegion& region : level.regions) {
+        const LevelRect g = atLevel(level, region);
+        if (g.empty()) continue;
+        any = true;
+        minX = std::max(minX, g.right - level.frame.width);
+        maxX = std::min(maxX, g.left);
+        minY = std::max(minY, g.bottom - level.frame.height);
+        maxY = std::min(maxY, g.top);
+    }
+    if (!any || minX > maxX || minY > maxY) {
+        flags |= AmcFailure::NoRects;
+        return AmcWorstCost;
+    }
+    double bestRms = 0, bestCost = AmcWorstCost;
+    bool found = false;
+    for (int py = minY; py <= maxY; ++py)
+        for (int px = minX; px <= maxX; ++px) {
+            uint32_t ignored = 0;
+            const double c = amcCost(level, px, py, ignored);
+            const double rms = std::min(std::sqrt(c), 255.0);
+            if (!found || rms < bestRms) {
+                found = true;
+                bestRms = rms;
+                bestCost = c;
+                x = px;
+                y = py;
+            }
+        }
+    return bestCost;
+}
+
+bool amcBin2x2(CZRimage& out, const CZRimage& source) {
+    if (!source.data || &out == &source) return false;
+    const int sw = source.width, sh = source.height;
+    const int w = sw / 2, h = sh / 2, bpp = source.bytesPerPixel;
+    if (w < 1 || h < 1 || !out.resizedata(w, h, bpp)) return false;
+    out.colourSet = source.colourSet == ColourSet::Bayer ? ColourSet::Grey : source.colourSet;
+    out.fieldMode = source.fieldMode;
+    out.frameNumber = source.frameNumber;
+    out.xOrigin = source.xOrigin / 2;
+    out.yOrigin = source.yOrigin / 2;
+    // Weights 1 3 3 1 over the rows and columns 2x-1 .. 2x+2 (edges repeated):
+    // the 2 x 2 block and half of each neighbour, which keeps patterns finer
+    // than the coarse grid from folding back as false matches.
+    std::vector<uint16_t> column(size_t(sw) * bpp);
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* r0 = source.row(std::max(2 * y - 1, 0));
+        const uint8_t* r1 = source.row(2 * y);
+        const uint8_t* r2 = source.row(2 * y + 1);
+        const uint8_t* r3 = source.row(std::min(2 * y + 2, sh - 1));
+        for (int i = 0; i < sw * bpp; ++i) column[size_t(i)] = uint16_t(r0[i] + 3 * (r1[i] + r2[i]) + r3[i]);
+        uint8_t* row = out.row(y);
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < bpp; ++c) {
+                const int left = std::max(2 * x - 1, 0) * bpp + c,
+                          right = std::min(2 * x + 2, sw - 1) * bpp + c;
+                const int sum =
+                    column[size_t(left)] +
+                    3 * (column[size_t(2 * x * bpp + c)] + column[size_t((2 * x + 1) * bpp + c)]) +
+                    column[size_t(right)];
+                row[x * bpp + c] = uint8_t((sum + 32) >> 6);
+            }
+    }
+    return true;
+}
+
+bool amcBuildPyramid(const CZRimage& image, CZRimage (&pyramid)[3]) {
+    return amcBin2x2(pyramid[0], image) && amcBin2x2(pyramid[1], pyramid[0]) &&
+           amcBin2x2(pyramid[2], pyramid[1]);
+}
+
+bool amcFastAlign(AmcSettings& s, CZRimage& frame, int frameIndex, std::ostream* log) {
+    s.failFlags = 0;
+    bool success = amcBuildPyramid(frame, s.framePyramid);
+    if (log) *log << ',' << s.dx << ',' << s.dy << '\n';
+    int x = s.dx / 8, y = s.dy / 8;
+    if (success) {
+        if (log) *log << "bin3," << x << ',' << y << '\n';
+        const AmcLevel eighth{s.basePyramid[2], s.framePyramid[2], s.regions, 8};
+        if (amcDescend(eighth, x, y, s.failFlags, log) > s.thresholdsq) {
+            amcExhaustive(eighth, x, y, s.failFlags);
+            if (log) *log << "FULL," << x << ',' << y << '\n';
+        }
+        const char* names[3] = {"bin2,", "bin1,", "bin0,"};
+        const CZRimage* bases[3] = {&s.basePyramid[1], &s.basePyramid[0], &s.base};
+        const CZRimage* frames[3] = {&s.framePyramid[1], &s.framePyramid[0], &frame};
+        for (int i = 0; i < 3 && success; ++i) {
+            x *= 2;
+            y *= 2;
+            if (log) *log << names[i] << x << ',' << y << '\n';
+            const AmcLevel level{*bases[i], *frames[i], s.regions, 4 >> i};
+            success = amcDescend(level, x, y, s.failFlags, log) < s.thresholdsq;
+        }
+    }
+    if (success) {
+        frame.xOrigin = s.base.xOrigin + x;
+        frame.yOrigin = s.base.yOrigin + y;
+        s.dx = x;
+        s.dy = y;
+        s.lastGoodMatch = frameIndex;
+        return true;
+    }
+    frame.xOrigin = s.base.xOrigin + s.dx;
+    frame.yOrigin = s.base.yOrigin + s.dy;
+    if (s.failFlags == 0) s.failFlags = AmcFailure::Threshold;
+    if (log) *log << "!success," << s.failFlags << '\n';
+    return false;
+}
