@@ -158,23 +158,31 @@ bool amcBin2x2(CZRimage& out, const CZRimage& source) {
     // the 2 x 2 block and half of each neighbour, which keeps patterns finer
     // than the coarse grid from folding back as false matches.
     std::vector<uint16_t> column(size_t(sw) * bpp);
+    uint16_t* col = column.data();
+    auto at = [&](int x, int c) { return int(col[size_t(std::clamp(x, 0, sw - 1) * bpp + c)]); };
     for (int y = 0; y < h; ++y) {
         const uint8_t* r0 = source.row(std::max(2 * y - 1, 0));
         const uint8_t* r1 = source.row(2 * y);
         const uint8_t* r2 = source.row(2 * y + 1);
         const uint8_t* r3 = source.row(std::min(2 * y + 2, sh - 1));
-        for (int i = 0; i < sw * bpp; ++i) column[size_t(i)] = uint16_t(r0[i] + 3 * (r1[i] + r2[i]) + r3[i]);
+        const int n = sw * bpp;
+        for (int i = 0; i < n; ++i) col[i] = uint16_t(r0[i] + 3 * (r1[i] + r2[i]) + r3[i]);
         uint8_t* row = out.row(y);
-        for (int x = 0; x < w; ++x)
-            for (int c = 0; c < bpp; ++c) {
-                const int left = std::max(2 * x - 1, 0) * bpp + c,
-                          right = std::min(2 * x + 2, sw - 1) * bpp + c;
-                const int sum =
-                    column[size_t(left)] +
-                    3 * (column[size_t(2 * x * bpp + c)] + column[size_t((2 * x + 1) * bpp + c)]) +
-                    column[size_t(right)];
-                row[x * bpp + c] = uint8_t((sum + 32) >> 6);
-            }
+        auto edge = [&](int x) {
+            for (int c = 0; c < bpp; ++c)
+                row[x * bpp + c] = uint8_t(
+                    (at(2 * x - 1, c) + 3 * (at(2 * x, c) + at(2 * x + 1, c)) + at(2 * x + 2, c) + 32) >> 6);
+        };
+        edge(0);
+        if (bpp == 1) {
+            // The hot path: plain loads the vectoriser handles.
+            for (int x = 1; x < w - 1; ++x)
+                row[x] =
+                    uint8_t((col[2 * x - 1] + 3 * (col[2 * x] + col[2 * x + 1]) + col[2 * x + 2] + 32) >> 6);
+        } else {
+            for (int x = 1; x < w - 1; ++x) edge(x);
+        }
+        if (w > 1) edge(w - 1);
     }
     return true;
 }
