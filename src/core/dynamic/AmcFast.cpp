@@ -192,6 +192,24 @@ bool amcBuildPyramid(const CZRimage& image, CZRimage (&pyramid)[3]) {
            amcBin2x2(pyramid[2], pyramid[1]);
 }
 
+namespace {
+// From an offset found at 1/8 through 1/4 and 1/2 to full size; false at the
+// first level whose fit is not below the threshold.
+bool refine(AmcSettings& s, const CZRimage& frame, int& x, int& y, std::ostream* log) {
+    const char* names[3] = {"bin2,", "bin1,", "bin0,"};
+    const CZRimage* bases[3] = {&s.basePyramid[1], &s.basePyramid[0], &s.base};
+    const CZRimage* frames[3] = {&s.framePyramid[1], &s.framePyramid[0], &frame};
+    for (int i = 0; i < 3; ++i) {
+        x *= 2;
+        y *= 2;
+        if (log) *log << names[i] << x << ',' << y << '\n';
+        const AmcLevel level{*bases[i], *frames[i], s.regions, 4 >> i};
+        if (!(amcDescend(level, x, y, s.failFlags, log) < s.thresholdsq)) return false;
+    }
+    return true;
+}
+} // namespace
+
 bool amcFastAlign(AmcSettings& s, CZRimage& frame, int frameIndex, std::ostream* log) {
     s.failFlags = 0;
     bool success = amcBuildPyramid(frame, s.framePyramid);
@@ -200,19 +218,22 @@ bool amcFastAlign(AmcSettings& s, CZRimage& frame, int frameIndex, std::ostream*
     if (success) {
         if (log) *log << "bin3," << x << ',' << y << '\n';
         const AmcLevel eighth{s.basePyramid[2], s.framePyramid[2], s.regions, 8};
+        bool searched = false;
         if (amcDescend(eighth, x, y, s.failFlags, log) > s.thresholdsq) {
             amcExhaustive(eighth, x, y, s.failFlags);
+            searched = true;
             if (log) *log << "FULL," << x << ',' << y << '\n';
         }
-        const char* names[3] = {"bin2,", "bin1,", "bin0,"};
-        const CZRimage* bases[3] = {&s.basePyramid[1], &s.basePyramid[0], &s.base};
-        const CZRimage* frames[3] = {&s.framePyramid[1], &s.framePyramid[0], &frame};
-        for (int i = 0; i < 3 && success; ++i) {
-            x *= 2;
-            y *= 2;
-            if (log) *log << names[i] << x << ',' << y << '\n';
-            const AmcLevel level{*bases[i], *frames[i], s.regions, 4 >> i};
-            success = amcDescend(level, x, y, s.failFlags, log) < s.thresholdsq;
+        success = refine(s, frame, x, y, log);
+        if (!success && !searched) {
+            // A descent that found a fair fit at 1/8 in the wrong place (a
+            // sudden jump, a neighbouring loop) is caught by a finer level:
+            // search 1/8 everywhere once before the frame fails.
+            x = s.dx / 8;
+            y = s.dy / 8;
+            amcExhaustive(eighth, x, y, s.failFlags);
+            if (log) *log << "FULL," << x << ',' << y << '\n';
+            success = refine(s, frame, x, y, log);
         }
     }
     if (success) {

@@ -62,6 +62,22 @@ TEST(AmcRunTest, EnginesAndReferenceRulesFindEveryOffset) {
     }
 }
 
+TEST(AmcRunTest, ASuddenJumpIsFoundAndTheBaseFollows) {
+    // Frame 5 jumps 22 pixels right and 11 down: further than the descent
+    // reaches from the last offset, and beyond the rebase limit (20, 15).
+    std::vector<std::pair<int, int>> moves = {{0, 0}, {1, 0}, {1, 1}, {2, 1}, {2, 2}};
+    for (int i = 0; i < 5; ++i) moves.emplace_back(24 + i % 2, 13 - i % 3);
+    ShakenMovie shaken(160, 120, moves, 8);
+    AmcSettings settings;
+    AmcRun run(shaken.movie, settings, -1, -1);
+    ASSERT_TRUE(run.start());
+    runAll(run);
+    const std::vector<int> rebases = settings.rebases;
+    run.finish();
+    EXPECT_EQ(shaken.wrongFrames(), 0);
+    EXPECT_EQ(rebases, std::vector<int>{5});
+}
+
 TEST(AmcRunTest, RegionsEngineBuildsItsBaseFromFramesAndNeverRebases) {
     // Frames 0 and 2 lie at the same place, so regions drawn on either agree.
     const std::vector<std::pair<int, int>> moves = {{0, 0}, {2, 1}, {0, 0}, {5, -3}, {9, -6}, {1, 4}};
