@@ -48,6 +48,21 @@ TEST_F(AmcCliTest, CorrectsAShakenVideoAndReportsWhatItDid) {
             EXPECT_EQ(out["offsets"][i][1], truth["frameList"][i]["y"]) << i;
         }
     }
+    // The offsets kept in a video document, which a later run reads again.
+    const std::string saved = dir.file("steady.dcs");
+    RunResult kept = cli({"amc", movie, "--save", saved});
+    ASSERT_EQ(kept.exitCode, 0) << kept.err;
+    EXPECT_EQ(kept.json()["saved"], saved);
+    RunResult info = cli({"info", saved});
+    ASSERT_EQ(info.exitCode, 0) << info.err;
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(info.json()["movie"]["frameList"][i]["x"], truth["frameList"][i]["x"]) << i;
+        EXPECT_EQ(info.json()["movie"]["frameList"][i]["y"], truth["frameList"][i]["y"]) << i;
+    }
+    RunResult again = cli({"amc", saved, "--engine", "block"});
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(again.json()["offsets"], kept.json()["offsets"]);
+
     // Part of the range, and the corrected video.
     RunResult r = cli({"amc", movie, "--first", "2", "--last", "5", "--save", dir.file("steady.avi")});
     ASSERT_EQ(r.exitCode, 0) << r.err;

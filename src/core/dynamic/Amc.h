@@ -52,6 +52,10 @@ public:
 
     // False when the run is refused (a run in progress, no frames, a movie
     // being recorded or processed) or cannot start; error() says why.
+    // More regions for engine 1, before start.
+    void addRegions(const std::vector<AmcRegion>& regions) {
+        regions_.insert(regions_.end(), regions.begin(), regions.end());
+    }
     bool start() override;
     bool step() override;
     // Closes the log and frees the run images; keeps the base built from the

@@ -32,14 +32,14 @@ bool amcExportOffsets(CZRMovie& movie, const std::string& path, int first, int l
     return std::fclose(file.release()) == 0 && ok;
 }
 
-std::optional<std::string> amcExportOffsetsAsk(CZRMovie& movie, int first, int last, double scaleX,
-                                               double scaleY) {
-    std::optional<std::string> path = userPrompts().chooseSaveFile(
-        "Export Movement correction results", AmcExportFilter, amcExportProposedName(movie));
+std::optional<std::string> amcExportOffsetsAsk(UserPrompts& prompts, CZRMovie& movie, int first, int last,
+                                               double scaleX, double scaleY) {
+    std::optional<std::string> path = prompts.chooseSaveFile("Export Movement correction results",
+                                                             AmcExportFilter, amcExportProposedName(movie));
     if (!path || path->empty()) return std::nullopt;
     if (!std::filesystem::path(*path).has_extension()) *path += ".txt";
     if (!amcExportOffsets(movie, *path, first, last, scaleX, scaleY)) {
-        userPrompts().message("Could not write \"" + *path + "\".");
+        prompts.message("Could not write \"" + *path + "\".");
         return std::nullopt;
     }
     return path;

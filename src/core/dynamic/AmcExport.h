@@ -13,6 +13,7 @@
 #include <string>
 
 class CZRMovie;
+class UserPrompts;
 
 inline constexpr const char* AmcExportFilter = "Text (*.txt)|*.txt|csv (*.csv)|*.csv|All files (*.*)|*.*||";
 
@@ -28,5 +29,5 @@ bool amcExportOffsets(CZRMovie& movie, const std::string& path, int first, int l
 // "Export Movement correction results...": asks for the file through the
 // user prompts, then writes it. The chosen path, or nothing when the user
 // cancelled or the file could not be written (the user is told).
-std::optional<std::string> amcExportOffsetsAsk(CZRMovie& movie, int first, int last, double scaleX,
-                                               double scaleY);
+std::optional<std::string> amcExportOffsetsAsk(UserPrompts& prompts, CZRMovie& movie, int first, int last,
+                                               double scaleX, double scaleY);

@@ -15,11 +15,13 @@
 
 #include "core/analysis/document/ZBasicDoc.h"
 #include "core/db/CResultDoc.h"
+#include "core/dynamic/AmcSettings.h"
 #include "core/movie/CZRMovie.h"
 #include "core/movie/MovieRuns.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,8 @@ inline constexpr const char* NoMovie = "The video has no frames.";
 } // namespace VideoDocText
 
 // One integer pair of the list the view draws.
+class AmcRun;
+
 struct VideoPair {
     int32_t a = 0;
     int32_t b = 0;
@@ -64,6 +68,7 @@ public:
     int32_t calculateVelocities = 1;
     std::vector<double> flyingSpot; // one value per frame, or empty
     uint8_t amcThenAverage = 0;
+    AmcSettings amc; // movement-correction settings and the state of a run
     std::unique_ptr<CResultDoc> results;
     int32_t videoVersionRead = VideoRecordVersion;
 
@@ -123,6 +128,27 @@ public:
     static void toggleCompressOutput();
     // Asks for the temporary work folder and stores it.
     bool OnDirectories();
+
+    // --- movement correction (CDidoRedDocAmc.cpp) ---
+    // A run over the range with the "movement" settings read now; engine 1
+    // takes the rectangles of the "amc" list, each on the frame its label
+    // names. Null (with a message) when a label names no frame of the range.
+    // Without loadSettings the run takes `amc` as it stands.
+    std::unique_ptr<AmcRun> amcRun(bool loadSettings = true);
+    // The end of a run: an engine-1 base becomes amcBaseDocument, the document
+    // is modified and the views follow.
+    void amcFinish(AmcRun& run);
+    // "AMC without display": the whole run at once.
+    bool amcWithoutDisplay();
+    // The movie file's name without extension + "-AMCbase.cs1".
+    std::string amcBasePath() const;
+    // The base built from the regions by the last engine-1 run, named
+    // amcBasePath(), for the desktop program to open as an image window.
+    std::unique_ptr<ZBasicDoc> amcBaseDocument;
+    // "Reset offsets to zero" on the range.
+    bool resetOffsets();
+    // "Export Movement correction results...": the file written, or nothing.
+    std::optional<std::string> exportMovementResults();
 
     // --- frame-wide processing (runs over the range) ---
     // A filter of the image document on every frame, inside the ROI.
