@@ -85,6 +85,20 @@ void fgLoadSettings() {
     if (!(s.fps > 0 && s.fps <= 1000)) s.fps = 30.0;
     s.noStrobe = st.getInt(Section, "nostrobe", 1);
     s.deviceName = st.getString(Section, "devicename", FgDefaultDeviceName);
+    if (!fgState().deviceOverride.empty()) s.deviceName = fgState().deviceOverride;
+}
+
+void fgUseDeviceName(const std::string& name) {
+    fgState().deviceOverride = name;
+}
+
+int fgChooseDevice(const std::vector<std::string>& names, const std::string& wanted, bool& found) {
+    const auto it = std::find(names.begin(), names.end(), wanted);
+    found = it != names.end();
+    if (found) return int(it - names.begin());
+    // Without the named camera the first one is used: a refusal would leave
+    // every other camera without a picture.
+    return names.empty() ? -1 : 0;
 }
 
 void fgSaveSettings() {
@@ -152,19 +166,18 @@ int fginit() {
         s.library.reset();
         return 0;
     }
-    int chosen = -1;
+    std::vector<std::string> names;
     for (int i = 0; i < s.deviceCount; ++i) {
         std::string name = s.library->captureDeviceName(i);
         if (name.empty()) name = "no-camera";
         logPrintf("%i=[%s]\n", i, name.c_str());
-        if (chosen < 0 && name == settings.deviceName) chosen = i;
+        names.push_back(name);
     }
-    if (chosen < 0) {
-        // Without the named camera the first one is used: a refusal would leave
-        // every other camera without a picture.
+    bool found = false;
+    const int chosen = fgChooseDevice(names, settings.deviceName, found);
+    if (!found) {
         logPrintf("miravel not found\n");
-        chosen = 0;
-        logPrintf("using %i=[%s]\n", chosen, s.library->captureDeviceName(chosen).c_str());
+        logPrintf("using %i=[%s]\n", chosen, names[size_t(chosen)].c_str());
     }
     s.deviceName = s.library->captureDeviceName(chosen);
     settings.grabWidth = FgFrameWidth;

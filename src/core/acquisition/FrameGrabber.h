@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class CZRimage;
 class CZRMovie;
@@ -77,6 +78,12 @@ struct FgSettings {
     std::string deviceName = FgDefaultDeviceName;
 };
 void fgLoadSettings();
+// A device name for this run only, in place of the "devicename" setting (the
+// command line's --device); empty lets the setting decide again.
+void fgUseDeviceName(const std::string& name);
+// The device the layer opens among `names` for the name wanted: the first so
+// named, else the first device (found false); -1 without devices.
+int fgChooseDevice(const std::vector<std::string>& names, const std::string& wanted, bool& found);
 void fgSaveSettings();
 FgSettings& fgSettings();
 

@@ -40,6 +40,7 @@ struct FgState {
 
     std::unique_ptr<CaptureLibrary> library;
     std::string deviceName;
+    std::string deviceOverride;
     int missedAtGrab = 0;
     std::function<void()> frameReady;
     FgSettings settings;

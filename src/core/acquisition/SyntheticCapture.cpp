@@ -174,7 +174,7 @@ void SyntheticCapture::render(int index, uint32_t* target) {
         std::lock_guard lock(mutex_);
         exposure = std::clamp(values_[CaptureProperty::Exposure], 0.0f, 1.0f);
     }
-    const double gain = 0.1 + 3.4 * exposure;
+    const double gain = 0.6 + 2.6 * exposure;
     uint32_t lut[256];
     for (int v = 0; v < 256; ++v) {
         const double lit = std::min(255.0, v * gain);
