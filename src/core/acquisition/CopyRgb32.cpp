@@ -13,13 +13,14 @@ void colourRow(const uint8_t* __restrict words, uint8_t* __restrict bgr, int cou
     }
 }
 
-// n / 1000 for n <= 255000 as ((n >> 3) * 33555) >> 22, exact over that range.
+// (299 red + 587 green + 114 blue) / 1000 in one fixed-point sum, checked
+// equal for every colour (the unit test runs all 2^24).
 ORVALIS_VECTOR_KERNEL
 void greyRow(const uint32_t* __restrict words, uint8_t* __restrict grey, int count) {
     for (int x = 0; x < count; ++x) {
         const uint32_t w = words[x];
-        const uint32_t n = 299 * (w >> 16 & 0xFF) + 587 * (w >> 8 & 0xFF) + 114 * (w & 0xFF);
-        grey[x] = uint8_t(((n >> 3) * 33555u) >> 22);
+        grey[x] = uint8_t(
+            (156762u * (w >> 16 & 0xFF) + 307757u * (w >> 8 & 0xFF) + 59769u * (w & 0xFF) + 42u) >> 19);
     }
 }
 } // namespace
