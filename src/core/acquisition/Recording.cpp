@@ -91,12 +91,13 @@ RecordingFigures RecordingSession::stop() {
     RecordingFigures figures;
     if (!movie_) return figures;
     figures.seconds = now() - startTime_;
-    figures.dropped = fgMissedFrames();
+    figures.missed = fgMissedFrames();
     fgStopRecording(movie_);
     movie_->stopRecording();
     fgstop();
     figures.frames = movie_->count;
-    figures.dropped += movie_->droppedFrames();
+    figures.behind = movie_->droppedFrames();
+    figures.dropped = figures.missed + figures.behind;
     figures.fps = figures.seconds > 0 ? figures.frames / figures.seconds : 0;
     figures.device = fgDeviceName();
     movie_ = nullptr;

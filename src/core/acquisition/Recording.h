@@ -29,7 +29,9 @@ int framesForSeconds(double seconds, int skip, int fps);
 
 struct RecordingFigures {
     int frames = 0;     // frames in the movie
-    int dropped = 0;    // frames lost: the disc or encoder behind, or the camera not waited for
+    int dropped = 0;    // frames lost: missed + behind
+    int missed = 0;     // frames the camera sent while the program was busy elsewhere
+    int behind = 0;     // frames the disc or encoder had no room for
     double seconds = 0; // from the first request to the stop
     double fps = 0;     // frames / seconds
     std::string device; // the camera's name
