@@ -174,15 +174,16 @@ void SyntheticCapture::render(int index, uint32_t* target) {
         std::lock_guard lock(mutex_);
         exposure = std::clamp(values_[CaptureProperty::Exposure], 0.0f, 1.0f);
     }
-    const double gain = 0.6 + 2.6 * exposure;
+    const double gain = 0.3 + 1.6 * exposure;
     uint32_t lut[256];
     for (int v = 0; v < 256; ++v) {
         const double lit = std::min(255.0, v * gain);
-        lut[v] = uint32_t(lit * 0.62) | uint32_t(lit * 0.74) << 8 | uint32_t(lit) << 16;
+        lut[v] = uint32_t(lit * 0.68) | uint32_t(lit * 0.8) << 8 | uint32_t(lit) << 16;
     }
     for (size_t i = 0, n = size_t(w) * h; i < n; ++i) target[i] = lut[mixed_[i]];
-    stampText(target, w, h, 12, 12, 4, "SYNTHETIC", 0x202020);
-    stampText(target, w, h, 10, 10, 4, "SYNTHETIC", 0xFFFF00);
+    // Bottom left, clear of the marks the live view draws at the top.
+    stampText(target, w, h, 12, h - 36, 4, "SYNTHETIC", 0x202020);
+    stampText(target, w, h, 10, h - 38, 4, "SYNTHETIC", 0xFFFF00);
 }
 
 bool SyntheticCapture::initCapture(int device, const CaptureParams& params) {

@@ -3,7 +3,7 @@
 // live nailfold scene (core/synth) that shakes gently, with dark cells flowing
 // through the loops, a focus that drifts slowly, and a brightness that follows
 // the exposure property, so the brightness controller has something to do.
-// Every frame carries the word "SYNTHETIC" in its top-left corner so it can
+// Every frame carries the word "SYNTHETIC" in its bottom-left corner so it can
 // never pass for a patient's picture.
 //
 // A paced camera delivers frames on its own thread at `fps`, like a real one:

@@ -78,7 +78,10 @@ bool ZBasicfgDoc::run() {
     capturedBy = fgCapturedBy();
     live = true;
     fggrab();
-    brightnessController().setFlash(fgCurrentFlash());
+    // A flash below the controller's minimum (none set yet) would hold it
+    // there for good: it starts from its own 500 us instead.
+    BrightnessController& controller = brightnessController();
+    controller.setFlash(fgCurrentFlash() >= controller.flashMin ? fgCurrentFlash() : 500);
     UpdateAllViews(nullptr);
     return true;
 }

@@ -83,9 +83,9 @@ TEST(SyntheticCapture, EveryFrameSaysItIsSynthetic) {
     Frames f;
     for (int i : {0, 77, 1000}) {
         const auto frame = f.frame(i);
-        // The word's first stroke: yellow pixels in the top-left corner.
+        // The word: yellow pixels in the bottom-left corner.
         int yellow = 0;
-        for (int y = 10; y < 38; ++y)
+        for (int y = Height - 38; y < Height - 10; ++y)
             for (int x = 10; x < 250; ++x) yellow += frame[size_t(y) * Width + x] == 0xFFFF00u;
         EXPECT_GT(yellow, 500) << i;
     }
