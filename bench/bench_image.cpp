@@ -179,12 +179,22 @@ void printRatios() {
                 demosaicToColour, demosaicToMosaic);
     std::printf("grey from colour 1280x960: speed / memcpy of the colour bytes = %.2f (goal >= 0.5)\n",
                 1 / ratio(runGrey, [=] { runMemcpy(colourBytes); }));
+#ifdef ORVALIS_HAVE_OPENCV
+    // OpenCV on one thread, as our conversions run.
+    std::printf("demosaic / cv::cvtColor (one thread) = %.2f (goal <= 1.0)\n",
+                ratio(runDemosaic, runOpenCvDemosaic));
+    std::printf("grey from colour / cv::cvtColor (one thread) = %.2f (goal <= 1.0)\n",
+                ratio(runGrey, runOpenCvGrey));
+#endif
     std::printf(".zrg load / fread of the same bytes = %.2f (goal <= 1.5)\n", ratio(runZrgLoad, runFread));
     std::printf(".zrg save / fwrite of the same bytes = %.2f (goal <= 1.5)\n", ratio(runZrgSave, runFwrite));
 }
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef ORVALIS_HAVE_OPENCV
+    cv::setNumThreads(1);
+#endif
     frames();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,0 +1,102 @@
+#include "core/acquisition/CDynaRecDoc.h"
+
+#include "core/acquisition/FrameGrabber.h"
+#include "core/acquisition/Recording.h"
+#include "core/acquisition/ZBasicfgDoc.h"
+#include "core/settings/SettingsStore.h"
+#include "core/shell/Log.h"
+#include "core/shell/UserPrompts.h"
+
+#include <filesystem>
+
+namespace {
+constexpr const char* Dynamic = "Dynamic settings";
+} // namespace
+
+void CDynaRecDoc::readFrameRate() {
+    fps = settings().getDouble("miravel", "fps", 30.0);
+    if (!(fps > 0 && fps <= 1000)) fps = 30.0;
+    framePeriod = int32_t(1000 / fps);
+}
+
+bool CDynaRecDoc::OnNewDocument() {
+    if (!CDidoRedDoc::OnNewDocument()) return false;
+    const SettingsStore& s = settings();
+    framesToRecord = s.getInt(Dynamic, "no of frames", 300);
+    skipFrames = s.getInt(Dynamic, "skip frames", 0);
+    readFrameRate();
+    ensureMovie().loop = uint8_t(s.getInt(Dynamic, "loop", 1) != 0);
+    return true;
+}
+
+bool CDynaRecDoc::OnSaveDocument(const std::string& path) {
+    if (recording) stopRecording();
+    return CDidoRedDoc::OnSaveDocument(path);
+}
+
+bool CDynaRecDoc::startRecording(ZBasicfgDoc* live, std::time_t now) {
+    if (!live || fgDevice() < 0) return false;
+    const CZRimage* grab = fgGrabImage();
+    const ImageRect roi{live->roi.left, live->roi.top, live->roi.right, live->roi.bottom};
+    const ImageRect rect = recordRectangle(roi, grab->width, grab->height);
+    magName = live->magName;
+    xScale = live->xScale;
+    yScale = live->yScale;
+    calibrated = live->calibrated;
+    userUnits = live->userUnits;
+    if (!live->live) live->run();
+    rangeFirst = rangeLast = -1;
+    startTime = now;
+
+    std::string title = RecorderText::Recording;
+    std::string path;
+    if (settings().getInt(Dynamic, "direct2disc", 1)) {
+        const std::string folder = settings().getString("directories", "recorddir", "");
+        const std::string base = settings().getString("directories", "basename", "");
+        path = recordingPath(folder, base, now, compressOutput() ? ".avi" : ".mve");
+        title += std::filesystem::path(path).replace_extension().string();
+    }
+    SetTitle(title);
+    CZRMovie& m = ensureMovie();
+    m.loop = uint8_t(settings().getInt(Dynamic, "loop", 1) != 0);
+    image.reset(); // the image views the movie: never across a new recording
+    m.Record(framesToRecord, path, skipFrames, rect.left, rect.top, rect.width(), rect.height(), true);
+    recording = 1;
+    if (!fgIsRecording()) {
+        recording = 0;
+        if (m.recording()) m.stopRecording();
+        prompts().message(m.errorText().empty()
+                              ? RecorderText::FailedToStart
+                              : std::string(RecorderText::FailedToStart) + "\n" + m.errorText());
+        return false;
+    }
+    return true;
+}
+
+void CDynaRecDoc::stopRecording(const std::string& cameraInfo) {
+    if (!movie || !recording) return;
+    readFrameRate();
+    fgStopRecording(movie.get());
+    movie->stopRecording();
+    recording = 0;
+    if (!cameraInfo.empty()) history += cameraInfo;
+    moviePath = movie->fileName;
+    selectFrame(0);
+    SetTitle(RecorderText::Recorded);
+    SetModifiedFlag(true);
+    if (settings().getInt(Dynamic, "direct2disc", 1) && !movie->fileName.empty()) {
+        const std::string path = std::filesystem::path(movie->fileName).replace_extension(".dcs").string();
+        if (OnSaveDocument(path)) {
+            SetPathName(path);
+            SetTitle(RecorderText::SavedAs + path);
+        }
+    }
+    UpdateAllViews(nullptr);
+}
+
+void CDynaRecDoc::toggleRecording(ZBasicfgDoc* live, std::time_t now) {
+    if (recording)
+        stopRecording(live ? live->informationText(now) : std::string());
+    else
+        startRecording(live, now);
+}

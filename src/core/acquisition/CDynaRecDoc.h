@@ -1,0 +1,49 @@
+#pragma once
+// CDynaRecDoc: the recorder. A video document that fills its movie from the
+// live camera, into memory or straight into a movie file or an AVI in the
+// recording folder; a finished recording is an ordinary video that plays,
+// cuts, analyses and saves like any other. ZRcytoDoc is the kind the recorder
+// template makes; it adds nothing.
+//
+// The live document owns the camera: a recording needs it (null: nothing
+// happens). The frames reach the movie through the camera layer's frame loop.
+
+#include "core/dynamic/CDidoRedDoc.h"
+
+#include <ctime>
+
+class ZBasicfgDoc;
+
+namespace RecorderText {
+inline constexpr const char* Recording = "Recording Video Sequence ";
+inline constexpr const char* Recorded = "Recorded Video Sequence ";
+inline constexpr const char* SavedAs = "video saved as ";
+inline constexpr const char* FailedToStart = "failed to start recording!";
+} // namespace RecorderText
+
+class CDynaRecDoc : public CDidoRedDoc {
+public:
+    uint8_t recording = 0;
+    int32_t framePeriod = 33; // ms
+    std::time_t startTime = 0;
+
+    // Reads "no of frames" and "skip frames", the "fps" setting, and the loop flag.
+    bool OnNewDocument() override;
+    // A running recording is stopped first.
+    bool OnSaveDocument(const std::string& path) override;
+
+    // Start: the record rectangle from the live region of interest, the
+    // movie's record call, the camera feeding it. False (with the message
+    // shown) when the camera is not recording afterwards.
+    bool startRecording(ZBasicfgDoc* live, std::time_t now);
+    // Stop: the movie finishes and becomes the document's video; with
+    // "direct2disc" the document is saved beside its movie. `cameraInfo` is
+    // the live document's information text, added to the notes.
+    void stopRecording(const std::string& cameraInfo = {});
+    void toggleRecording(ZBasicfgDoc* live, std::time_t now);
+
+private:
+    void readFrameRate();
+};
+
+class ZRcytoDoc : public CDynaRecDoc {};

@@ -1,0 +1,83 @@
+#pragma once
+// ZBasicfgDoc: the live acquisition document. While live it shows the camera's
+// grab image; Stop freezes the current frame into an ordinary image document
+// ("Frozen Video Input") that can be measured and saved like any other. F4
+// (or a freeze-and-save request) saves the frame with its information text,
+// once or as a timed series.
+//
+// The camera belongs to the live view: the view opens it (fginit) and closes
+// it (fgterm); this document only runs, stops and reads it. The timed series
+// is driven from outside: the view's timer calls seriesTick every timerint
+// seconds while seriesRunning().
+
+#include "core/analysis/document/ZBasicDoc.h"
+
+#include <ctime>
+#include <string>
+
+namespace LiveText {
+inline constexpr const char* Live = "Live Video Input";
+inline constexpr const char* Frozen = "Frozen Video Input";
+inline constexpr const char* NewTitle = "Video";
+inline constexpr const char* MarkerLabel = "Marker Image";
+inline constexpr const char* OpenNewFile = "Open the new file?";
+inline constexpr const char* NoCamera = "Could not initialise video input device.";
+// The fixed form of the capture time: the text is stored in files.
+inline constexpr const char* TimeFormat = "%a %d %b %Y %H:%M:%S";
+} // namespace LiveText
+
+class ZBasicfgDoc : public ZBasicDoc {
+public:
+    int32_t timerN = 0;   // images of a timed series
+    int32_t timerint = 2; // seconds between them
+    std::string timedBase;
+    int32_t frameSkip = 0;
+    std::string info; // the information texts appended so far
+    std::string lastSavedPath;
+    bool quietSave = false;
+    std::string label;
+    bool live = false;
+
+    bool OnNewDocument() override;
+    // Writes the region of interest back to "fgdoc".
+    void OnCloseDocument();
+
+    // Run: the document shows the live picture (the camera must be open).
+    bool run();
+    // Stop: the current frame becomes the document's image with its information.
+    void freeze();
+    // A new image of the camera's size and kind, holding the current frame.
+    void recreateImage();
+
+    // The information text of the current frame; the first call after Run also
+    // takes the frame into the image and stamps the capture time.
+    std::string informationText(std::time_t now);
+    void appendInformation(std::time_t now);
+
+    // Saving while live: the frame is frozen into the image with its
+    // information, written, and the document is live again. False when the
+    // write failed.
+    bool saveLive(const std::string& path, std::time_t now);
+    // A timed save: `name` without extension, empty for "now" (then the base
+    // name and a time stamp). Never replaces a file. False when nothing was saved.
+    bool doTimedSave(const std::string& name, std::time_t now);
+    // F4 and the freeze-and-save request: with a name, saves under it; without,
+    // saves a timed image and starts (or, when one runs, stops) a timed series.
+    bool freezeAndSave(const std::string& name, std::time_t now);
+
+    bool seriesRunning() const { return seriesNext_ > 0; }
+    int seriesNext() const { return seriesNext_; }
+    void stopSeries() { seriesNext_ = 0; }
+    // One tick of the series timer: saves the next image; false once the series is over.
+    bool seriesTick(std::time_t now);
+
+    // After the last save: whether to ask "Open the new file?" (not after a timed save).
+    bool shouldOfferToOpen() const { return offerToOpen_; }
+
+    // "directories": the recording folder and base name.
+    static std::string baseName();
+
+private:
+    int seriesNext_ = 0;
+    bool offerToOpen_ = false;
+};

@@ -1,0 +1,149 @@
+#include "gui/acquisition/ZBasicfgView.h"
+
+#include "core/acquisition/BrightnessController.h"
+#include "core/acquisition/FrameGrabber.h"
+#include "core/settings/SettingsStore.h"
+#include "core/shell/Log.h"
+#include "gui/acquisition/LiveToolWindows.h"
+
+#include <QCoreApplication>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <ctime>
+
+namespace {
+constexpr const char* Section = "fgdoc";
+} // namespace
+
+ZBasicfgView* ZBasicfgView::create(QWidget* parent) {
+    if (fginit() != 1) {
+        logPrintf("nofg\n");
+        return nullptr;
+    }
+    auto doc = std::make_unique<ZBasicfgDoc>();
+    doc->OnNewDocument();
+    return new ZBasicfgView(std::move(doc), parent);
+}
+
+ZBasicfgView::ZBasicfgView(std::unique_ptr<ZBasicfgDoc> doc, QWidget* parent)
+    : ZBasicView(std::unique_ptr<ZBasicDoc>(doc.get()), parent), live_(doc.release()) {
+    setObjectName("ZBasicfgView");
+    // The capture thread asks for fgcheck on this thread; a view already gone is skipped.
+    QPointer<ZBasicfgView> self(this);
+    fgSetFrameReady([self] {
+        QMetaObject::invokeMethod(
+            qApp,
+            [self] {
+                if (self) self->onFrameReady();
+            },
+            Qt::QueuedConnection);
+    });
+    rateTimer_.setInterval(500);
+    connect(&rateTimer_, &QTimer::timeout, this, &ZBasicfgView::onRateTimer);
+    connect(&seriesTimer_, &QTimer::timeout, this, &ZBasicfgView::onSeriesTimer);
+    videoControls_ = new VideoControlsWindow(this);
+    brightness_ = new BrightnessWindow(this);
+    autoBrightness_ = new AutoBrightnessWindow(this);
+    if (settings().getInt("fgip", "show", 0)) videoControls_->show();
+    if (settings().getInt("fgip1", "show", 0)) brightness_->show();
+}
+
+ZBasicfgView::~ZBasicfgView() {
+    fgSetFrameReady({});
+    if (live_->live) stop();
+    live_->OnCloseDocument();
+    fgterm();
+}
+
+void ZBasicfgView::run() {
+    framesDrawn_ = 0;
+    lastTime_ = -1;
+    lastFrames_ = 0;
+    if (!live_->run()) return;
+    clock_.start();
+    rateTimer_.start();
+    showTitle();
+}
+
+void ZBasicfgView::showTitle() {
+    // Made-up frames say so in the window's title too: the mark in the picture may be scrolled away.
+    setWindowTitle(QString::fromStdString(live_->GetTitle()) +
+                   (fgIsSynthetic() ? " - SYNTHETIC camera" : ""));
+}
+
+void ZBasicfgView::stop() {
+    const SettingsStore& s = settings();
+    s.setInt(Section, "wright", width());
+    s.setInt(Section, "wbottom", height());
+    live_->freeze();
+    rateTimer_.stop();
+    seriesTimer_.stop();
+    live_->stopSeries();
+    writeWindowSettings();
+    showTitle();
+}
+
+void ZBasicfgView::writeWindowSettings() {
+    for (QWidget* w : {static_cast<QWidget*>(videoControls_), static_cast<QWidget*>(brightness_),
+                       static_cast<QWidget*>(autoBrightness_)})
+        if (auto* tool = qobject_cast<LiveToolWindow*>(w)) tool->writePosition();
+}
+
+bool ZBasicfgView::freezeAndSave(const std::string& name) {
+    const bool saved = live_->freezeAndSave(name, std::time(nullptr));
+    if (live_->seriesRunning() && !seriesTimer_.isActive())
+        seriesTimer_.start(std::max(1, live_->timerint) * 1000);
+    else if (!live_->seriesRunning())
+        seriesTimer_.stop();
+    return saved;
+}
+
+void ZBasicfgView::onSeriesTimer() {
+    if (!live_->seriesTick(std::time(nullptr))) seriesTimer_.stop();
+}
+
+void ZBasicfgView::onFrameReady() {
+    if (fgcheck() == FgCheck::NoFrame) return;
+    if (!live_->live) return;
+    if (live_->image) fggetimage(live_->image.get());
+    ++framesDrawn_;
+    live_->UpdateAllViews(nullptr);
+    viewport()->repaint();
+    if (fgRecordDone() == 0) emit recordingFull();
+}
+
+void ZBasicfgView::onRateTimer() {
+    const double t = clock_.elapsed() / 1000.0;
+    if (lastTime_ >= 0 && t != lastTime_) {
+        fpsText_ = QString::asprintf("fps=%3.1f", (framesDrawn_ - lastFrames_) / (t - lastTime_));
+        emit statusText(4, fpsText_);
+    }
+    lastTime_ = t;
+    lastFrames_ = framesDrawn_;
+    const int seconds = int(t);
+    elapsedText_ = QString::asprintf("%02i:%02i", seconds / 60, seconds % 60);
+    emit statusText(8, elapsedText_);
+}
+
+void ZBasicfgView::paintEvent(QPaintEvent* event) {
+    ZBasicView::paintEvent(event);
+    QPainter p(viewport());
+    if (fgIsRecording()) {
+        QFont font = p.font();
+        font.setBold(true);
+        font.setPointSize(16);
+        p.setFont(font);
+        p.setPen(QColor(255, 0, 0));
+        p.drawText(QRect(5, 5, 400, 40), Qt::AlignLeft | Qt::AlignTop, "RECORDING");
+        p.setFont(QFont());
+    }
+    if (showInfoOverlay) {
+        const FgSettings& fs = fgSettings();
+        p.setPen(QColor(0, 136, 0));
+        const QString text = QString::asprintf("fps %f\nFlash=%i delay=%i exp=%i gaini=%i", fs.fps,
+                                               fgCurrentFlash(), 0, fs.exposure, fs.gain);
+        p.drawText(QRect(5, viewport()->height() - 50, viewport()->width() - 10, 50),
+                   Qt::AlignLeft | Qt::AlignTop, text);
+    }
+}

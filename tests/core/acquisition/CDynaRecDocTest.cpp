@@ -1,0 +1,110 @@
+#include "FakeCapture.h"
+
+#include "core/acquisition/CDynaRecDoc.h"
+#include "core/acquisition/FrameGrabber.h"
+#include "core/acquisition/ZBasicfgDoc.h"
+#include "core/settings/SettingsStore.h"
+#include "core/shell/UserPrompts.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+class RecorderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        useTestSettings(dir);
+        settings().setInt("autoflashcontrol", "flashon", 0);
+        settings().setString("directories", "recorddir", dir.path().string());
+        settings().setString("directories", "basename", "take");
+        settings().setInt("Dynamic settings", "no of frames", 10);
+        settings().setInt("Dynamic settings", "loop", 0);
+        ASSERT_EQ(fginit(), 1);
+        live.quiet = true;
+        ASSERT_TRUE(live.OnNewDocument());
+        live.roi = {8, 4, 8 + 643, 4 + 101};
+    }
+    // The frame loop until the full movie ends the recording.
+    void runFrames(CDynaRecDoc& rec, int most) {
+        for (int i = 0; i < most && fgRecordDone() != 0; ++i) fgcheck();
+        rec.stopRecording(live.informationText(when));
+    }
+    TempDir dir;
+    ScopedFakeCapture capture{{"corvex3.0 "}};
+    ZBasicfgDoc live;
+    std::time_t when = 1765602309;
+};
+
+TEST_F(RecorderTest, IntoMemoryTheRecordingBecomesTheVideo) {
+    settings().setInt("Dynamic settings", "direct2disc", 0);
+    ZRcytoDoc rec;
+    rec.quiet = true;
+    ASSERT_TRUE(rec.OnNewDocument());
+    EXPECT_EQ(rec.framesToRecord, 10);
+    EXPECT_EQ(rec.framePeriod, 33);
+    ASSERT_TRUE(rec.startRecording(&live, when));
+    EXPECT_EQ(rec.GetTitle(), RecorderText::Recording);
+    EXPECT_TRUE(live.live);
+    runFrames(rec, 20);
+    EXPECT_FALSE(rec.recording);
+    EXPECT_EQ(rec.GetTitle(), RecorderText::Recorded);
+    ASSERT_EQ(rec.frameCount(), 10);
+    ASSERT_TRUE(rec.image);
+    EXPECT_EQ(rec.image->width, 640); // the region of interest, rounded to a multiple of 4
+    EXPECT_EQ(rec.image->height, 101);
+    rec.selectFrame(9);
+    EXPECT_EQ(rec.image->row(0)[0], 10);
+    EXPECT_NE(rec.history.find("flash="), std::string::npos);
+}
+
+TEST_F(RecorderTest, DirectToDiscSavesTheVideoBesideItsMovie) {
+    for (const bool avi : {false, true}) {
+        SCOPED_TRACE(avi);
+        settings().setInt("Dynamic settings", "compressoutput", avi ? 1 : 0);
+        CDynaRecDoc rec;
+        rec.quiet = true;
+        ASSERT_TRUE(rec.OnNewDocument());
+        ASSERT_TRUE(rec.startRecording(&live, when + (avi ? 1 : 0)));
+        const std::string moviePath = rec.movie->fileName;
+        EXPECT_EQ(fs::path(moviePath).extension(), avi ? ".avi" : ".mve");
+        EXPECT_EQ(rec.GetTitle(), RecorderText::Recording + fs::path(moviePath).replace_extension().string());
+        runFrames(rec, 20);
+        const std::string dcs = fs::path(moviePath).replace_extension(".dcs").string();
+        EXPECT_EQ(rec.GetTitle(), RecorderText::SavedAs + dcs);
+        CDidoRedDoc reopened;
+        reopened.quiet = true;
+        ASSERT_TRUE(reopened.OnOpenDocument(dcs));
+        ASSERT_EQ(reopened.frameCount(), 10);
+        reopened.selectFrame(0);
+        const int first = reopened.image->row(0)[0]; // the camera counts on between recordings
+        reopened.selectFrame(3);
+        EXPECT_EQ(reopened.image->row(0)[0], first + 3);
+    }
+}
+
+TEST_F(RecorderTest, NoLiveDocumentNoRecording) {
+    CDynaRecDoc rec;
+    rec.quiet = true;
+    ASSERT_TRUE(rec.OnNewDocument());
+    EXPECT_FALSE(rec.startRecording(nullptr, when));
+    EXPECT_FALSE(rec.recording);
+    EXPECT_FALSE(fgIsRecording());
+}
+
+TEST_F(RecorderTest, AMovieThatCannotStartIsReported) {
+    settings().setString("directories", "recorddir", dir.file("no such folder"));
+    CDynaRecDoc rec;
+    ASSERT_TRUE(rec.OnNewDocument());
+    DefaultPrompts prompts;
+    setUserPrompts(&prompts);
+    EXPECT_FALSE(rec.startRecording(&live, when));
+    setUserPrompts(nullptr);
+    EXPECT_FALSE(rec.recording);
+    ASSERT_FALSE(prompts.messages.empty());
+    EXPECT_EQ(prompts.messages.back().rfind(RecorderText::FailedToStart, 0), 0u);
+}
+} // namespace
