@@ -1,11 +1,12 @@
 #include "app/CBasicApp.h"
 
 #include "app/CBasicMainFrame.h"
-#include "app/CommandIds.h"
 #include "core/db/DatabaseOpen.h"
+#include "core/db/DbCommands.h"
 #include "core/settings/WorkingDirectory.h"
 #include "core/shell/AppPaths.h"
 #include "core/shell/Log.h"
+#include "core/shell/ShellCommands.h"
 #include "gui/analysis/ZBasicView.h"
 #include "gui/db/CResultView.h"
 #include "gui/dimensions/ZDimView.h"
@@ -79,7 +80,7 @@ bool CBasicApp::InitInstance(const QStringList& arguments) {
     logPrintf("command line: %s\n", commandLine_.text.c_str());
     // 14. Subject selection first, when asked for and nothing else was requested.
     if (commandLine_.text.empty() && mainFrame_->databaseOpen() && shell_.showDb)
-        mainFrame_->postCommand(Cmd::SelectSubject);
+        mainFrame_->postCommand(DbCmd::SelectSubject);
     // 15. Batch actions run without dialogs.
     if (commandLine_.batch) {
         batchMode = 1;

@@ -1,15 +1,17 @@
 #include "app/CBasicMainFrame.h"
 
 #include "app/CBasicApp.h"
-#include "app/CommandIds.h"
-#include "app/CommandTable.h"
-#include "app/ImageCommandTable.h"
+#include "app/ImageMenus.h"
 #include "app/LocalRequestServer.h"
 #include "app/RecordBar.h"
 #include "app/StatusBox.h"
+#include "core/analysis/ImageCommands.h"
+#include "core/db/DbCommands.h"
+#include "core/dimensions/DimensionCommands.h"
 #include "core/settings/SettingsStore.h"
 #include "core/settings/WorkingDirectory.h"
 #include "core/shell/Log.h"
+#include "core/shell/ShellCommands.h"
 #include "core/shell/UserPrompts.h"
 #include "gui/analysis/ZBasicView.h"
 #include "gui/image/PictureView.h"
@@ -36,15 +38,18 @@ QString iconFolder() {
 }
 
 const std::vector<int> measurementButtons = {
-    Cmd::Counting,        Cmd::DimensionLines, Cmd::Polyline,       Cmd::FreehandLines, Cmd::FreehandArea,
-    Cmd::Polygon,         Cmd::Circle,         Cmd::CapillaryWidth, Cmd::MeasureLoops,  Cmd::TraceCapillaries,
-    Cmd::FindCapillaries, Cmd::Voronoi,        Cmd::HideDimensions, Cmd::SwitchList};
-const std::vector<int> toolButtons = {Cmd::Adjust, Cmd::Equalise, Cmd::HighPass, Cmd::Negative,
-                                      Cmd::Panoramic};
+    DimCmd::Counting,         DimCmd::DimensionLines,    DimCmd::Polyline,
+    DimCmd::FreehandLines,    DimCmd::FreehandArea,      DimCmd::Polygon,
+    DimCmd::Circle,           DimCmd::CapillaryWidth,    DimCmd::MeasureLoops,
+    DimCmd::TraceCapillaries, ImageCmd::FindCapillaries, ImageCmd::Voronoi,
+    DimCmd::HideDimensions,   DimCmd::SwitchList};
+const std::vector<int> toolButtons = {ImageCmd::BrightnessContrast, ImageCmd::Equalise, ImageCmd::HighPass,
+                                      ImageCmd::Negative, ShellCmd::Panoramic};
 // The editing and trace buttons of the main toolbar, Cut to hide trace.
-const std::vector<int> editButtons = {Cmd::EditCut,      Cmd::EditCopy,     Cmd::EditPaste, Cmd::Smoothing,
-                                      Cmd::Average,      Cmd::DimBrighter,  Cmd::Dim,       Cmd::ContrastUp,
-                                      Cmd::ContrastDown, Cmd::AutoContrast, Cmd::HideTrace};
+const std::vector<int> editButtons = {
+    ShellCmd::EditCut,      ShellCmd::EditCopy,          ShellCmd::EditPaste, ShellCmd::Smoothing,
+    ShellCmd::Average,      ShellCmd::DimBrighter,       ShellCmd::Dim,       ShellCmd::ContrastUp,
+    ShellCmd::ContrastDown, ImageCmd::AutoAdjustDisplay, ShellCmd::HideTrace};
 } // namespace
 
 CBasicMainFrame::CBasicMainFrame(CBasicApp& app) : app_(app) {
@@ -85,7 +90,7 @@ bool CBasicMainFrame::create() {
         recordBarHolder_->addWidget(recordBar_);
         addToolBar(Qt::TopToolBarArea, recordBarHolder_);
         connect(recordBar_, &RecordBar::browseRequested, this,
-                [this] { runCommand(Cmd::RecordFolderBrowse); });
+                [this] { runCommand(ShellCmd::RecordFolderBrowse); });
         refreshRecordBar();
     }
     // 6. Main toolbar left, tools right.
@@ -154,7 +159,10 @@ QAction* CBasicMainFrame::toolbarButton(QToolBar* bar, int id) const {
 }
 
 void CBasicMainFrame::buildMenus() {
-    using namespace Cmd;
+    using namespace ShellCmd;
+    using namespace ImageCmd;
+    using namespace DimCmd;
+    using namespace DbCmd;
     auto add = [this](const QString& title, const std::vector<int>& ids) {
         QMenu* menu = menuBar()->addMenu(title);
         for (int id : ids) {
@@ -184,24 +192,35 @@ void CBasicMainFrame::buildMenus() {
     add("&Subject", {SelectSubject, ViewExams, ProcessResults});
     add("&Acquisition", {OpenAcquisitionWindows, LiveVideo, 0, Start, StartPauseCamera, Stop, 0, SaveImage,
                          RecordSequence, Trigger, ImageSequence, 0, Dvx1Monitor, Laser});
-    add("&Image", {Smoothing, Average, DimBrighter, Dim, ContrastUp, ContrastDown, AutoContrast, 0, Adjust,
-                   Equalise, HighPass, Negative, Panoramic});
+    add("&Image", {Smoothing, Average, DimBrighter, Dim, ContrastUp, ContrastDown, AutoAdjustDisplay, 0,
+                   BrightnessContrast, Equalise, HighPass, Negative, Panoramic});
     add("&Measure",
         {Counting, DimensionLines, Polyline, FreehandLines, FreehandArea, Polygon, Circle, CapillaryWidth,
          MeasureLoops, TraceCapillaries, FindCapillaries, Voronoi, 0, HideDimensions, SwitchList});
     add("Vi&deo", {Play, StepBack, StepForward, Loop, 0, AutoMovementCorrection, EditAmcRegions,
                    ManualCorrection, 0, Fcf, Velocity, FlyingSpot});
-    add("&View", {ViewToolbar, ViewStatusBar,
-                  Status,      RecordBarToggle,
-                  EditButtons, 0,
-                  Measurement, ToolsGroup,
-                  0,           ZoomIn,
-                  ZoomOut,     Origin,
-                  Crosshair,   Pan,
-                  RoiTool,     CircularRoi,
-                  Grid,        TimedSave,
-                  DustMask,    0,
-                  AlwaysOnTop, ExpertMode});
+    add("&View", {ViewToolbar,
+                  ViewStatusBar,
+                  Status,
+                  RecordBarToggle,
+                  EditButtons,
+                  0,
+                  Measurement,
+                  ToolsGroup,
+                  0,
+                  ZoomIn,
+                  ZoomOut,
+                  Origin,
+                  Crosshair,
+                  Pan,
+                  RoiTool,
+                  RoundRoi,
+                  GridToggle,
+                  TimedSave,
+                  DustMaskFilter,
+                  0,
+                  AlwaysOnTop,
+                  ExpertMode});
     addImageMenus(*this, menuBar());
     add("&Window", {WindowCascade, WindowTileHorz, WindowTileVert});
     add("&Help", {UserManual, AppAbout});
@@ -221,21 +240,24 @@ void CBasicMainFrame::addStrip(QToolBar* bar, const std::vector<int>& ids) {
 }
 
 void CBasicMainFrame::buildToolbars() {
-    using namespace Cmd;
+    using namespace ShellCmd;
+    using namespace ImageCmd;
+    using namespace DimCmd;
+    using namespace DbCmd;
     mainToolBar_ = new QToolBar("Main", this);
     mainToolBar_->setObjectName("mainToolBar");
     mainToolBar_->setAllowedAreas(Qt::AllToolBarAreas);
     mainToolBar_->setIconSize(QSize(24, 24));
     addStrip(mainToolBar_, {FileOpen, FileSave, EditCut, EditCopy, EditPaste, Smoothing, Average, DimBrighter,
-                            Dim, ContrastUp, ContrastDown, AutoContrast, HideTrace});
+                            Dim, ContrastUp, ContrastDown, AutoAdjustDisplay, HideTrace});
     if (app_.dvx1Present()) addStrip(mainToolBar_, {DvxSlower, DvxFaster});
 
     toolsToolBar_ = new QToolBar("Tools", this);
     toolsToolBar_->setObjectName("toolsToolBar");
     toolsToolBar_->setAllowedAreas(Qt::AllToolBarAreas);
     toolsToolBar_->setIconSize(QSize(24, 24));
-    addStrip(toolsToolBar_,
-             {Origin, Crosshair, Pan, ZoomIn, ZoomOut, RoiTool, CircularRoi, Grid, TimedSave, DustMask});
+    addStrip(toolsToolBar_, {Origin, Crosshair, Pan, ZoomIn, ZoomOut, RoiTool, RoundRoi, GridToggle,
+                             TimedSave, DustMaskFilter});
     toolsToolBar_->addSeparator();
     addStrip(toolsToolBar_, {Measurement});
     addStrip(toolsToolBar_, measurementButtons);

@@ -1,6 +1,6 @@
 #include "app/CommandLine.h"
 
-#include "app/CommandIds.h"
+#include "core/shell/ShellCommands.h"
 
 namespace {
 std::string unquoted(std::string s) {
@@ -28,11 +28,11 @@ CommandLine parseCommandLine(const std::string& text) {
 int CommandLine::actionCommand() const {
     switch (action) {
     case 'a':
-        return Cmd::ExportUncompressedAvi;
+        return ShellCmd::ExportUncompressedAvi;
     case 'm':
-        return Cmd::AmcWithoutDisplay;
+        return ShellCmd::AmcWithoutDisplay;
     case 'P':
-        return Cmd::Panoramic;
+        return ShellCmd::Panoramic;
     default:
         return 0;
     }

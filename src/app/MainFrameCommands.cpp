@@ -1,20 +1,21 @@
 // The commands the main frame runs itself.
 #include "app/CBasicApp.h"
 #include "app/CBasicMainFrame.h"
-#include "app/CommandIds.h"
-#include "app/CommandTable.h"
 #include "app/DocTemplates.h"
 #include "app/RecordBar.h"
 #include "app/StatusBox.h"
+#include "core/analysis/ImageCommands.h"
 #include "core/db/AppState.h"
 #include "core/db/DatabaseOpen.h"
+#include "core/db/DbCommands.h"
+#include "core/dimensions/DimensionCommands.h"
 #include "core/settings/SettingsStore.h"
 #include "core/settings/WorkingDirectory.h"
 #include "core/shell/AppPaths.h"
 #include "core/shell/Log.h"
 #include "core/shell/MemoryStatus.h"
+#include "core/shell/ShellCommands.h"
 #include "core/shell/UserPrompts.h"
-#include "gui/analysis/ImageCommandIds.h"
 #include "gui/analysis/ZBasicView.h"
 #include "gui/shell/LocalRequests.h"
 
@@ -50,7 +51,10 @@ bool CBasicMainFrame::commandNotAvailable(int id) {
 }
 
 void CBasicMainFrame::registerHandlers() {
-    using namespace Cmd;
+    using namespace ShellCmd;
+    using namespace ImageCmd;
+    using namespace DimCmd;
+    using namespace DbCmd;
     auto never = [] { return false; };
     auto fgMode = [this] { return app_.shell().fgMode != 0; };
     auto hasWindows = [this] { return !mdi_->subWindowList().isEmpty(); };
@@ -111,7 +115,7 @@ void CBasicMainFrame::registerHandlers() {
         [this] {
             editButtonsShown_ = !editButtonsShown_;
             for (int id : {EditCut, EditCopy, EditPaste, Smoothing, Average, DimBrighter, Dim, ContrastUp,
-                           ContrastDown, AutoContrast, HideTrace})
+                           ContrastDown, AutoAdjustDisplay, HideTrace})
                 if (QAction* b = toolbarButton(mainToolBar_, id)) b->setVisible(editButtonsShown_);
             toolsToolBar_->setVisible(editButtonsShown_);
         },
@@ -131,7 +135,8 @@ void CBasicMainFrame::registerHandlers() {
         ToolsGroup,
         [this] {
             toolsShown_ = !toolsShown_;
-            setGroupVisible(ToolsGroup, {Adjust, Equalise, HighPass, Negative, Panoramic}, toolsShown_);
+            setGroupVisible(ToolsGroup, {BrightnessContrast, Equalise, HighPass, Negative, Panoramic},
+                            toolsShown_);
         },
         {}, [this] { return toolsShown_; });
     on(PopupMenu10017, [this] {
@@ -237,7 +242,7 @@ void CBasicMainFrame::closeAll() {
 }
 
 void CBasicMainFrame::openAcquisitionWindows() {
-    if (app_.shell().fgMode) runCommand(Cmd::LiveVideo);
+    if (app_.shell().fgMode) runCommand(ShellCmd::LiveVideo);
     if (settings().getInt("MainWindow", "DVX1", 1) != 0 && !app_.dvx1Present())
         userPrompts().message("DVX1interface board not detected", UserPrompts::Icon::Exclamation);
     statusBar()->hide();

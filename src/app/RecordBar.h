@@ -20,7 +20,7 @@ public:
     void fromControls(ShellSettings& s) const;
 
 signals:
-    // The "..." button (4310).
+    // The "..." button (ShellCmd::RecordFolderBrowse).
     void browseRequested();
 
 private:

@@ -1,11 +1,12 @@
 // The subject and examination commands of the main frame.
 #include "app/CBasicApp.h"
 #include "app/CBasicMainFrame.h"
-#include "app/CommandIds.h"
 #include "core/db/AppState.h"
+#include "core/db/DbCommands.h"
 #include "core/db/SubjectQueries.h"
 #include "core/settings/SettingsStore.h"
 #include "core/shell/Log.h"
+#include "core/shell/ShellCommands.h"
 #include "gui/db/ExamsWindow.h"
 #include "gui/db/NewExamDialog.h"
 #include "gui/db/SelectSubjectDialog.h"
@@ -24,7 +25,7 @@ void CBasicMainFrame::selectSubject() {
         if (site.exec() == QDialog::Accepted)
             startNewExamination(site.site(), site.comment());
         else
-            postCommand(Cmd::SelectSubject);
+            postCommand(DbCmd::SelectSubject);
     } else if (outcome == SelectSubjectDialog::ViewExaminations) {
         showExamsWindow();
     } else {
@@ -41,9 +42,9 @@ bool CBasicMainFrame::startNewExamination(const QString& site, const QString& co
     NewExamResult result = startExamination(state, site.toStdString(), comment.toStdString());
     refreshRecordBar();
     refreshExamsWindow();
-    runCommand(Cmd::CloseAll);
-    runCommand(Cmd::OpenAcquisitionWindows);
-    postCommand(Cmd::Start);
+    runCommand(ShellCmd::CloseAll);
+    runCommand(ShellCmd::OpenAcquisitionWindows);
+    postCommand(ShellCmd::Start);
     return result.inserted;
 }
 
@@ -52,8 +53,9 @@ ExamsWindow* CBasicMainFrame::showExamsWindow() {
         examsWindow_ = new ExamsWindow(appState(), this);
         connect(examsWindow_, &ExamsWindow::examSelected, this, &CBasicMainFrame::refreshRecordBar);
         connect(examsWindow_, &ExamsWindow::selectSubjectRequested, this,
-                [this] { postCommand(Cmd::SelectSubject); });
-        connect(examsWindow_, &ExamsWindow::closeAllRequested, this, [this] { runCommand(Cmd::CloseAll); });
+                [this] { postCommand(DbCmd::SelectSubject); });
+        connect(examsWindow_, &ExamsWindow::closeAllRequested, this,
+                [this] { runCommand(ShellCmd::CloseAll); });
         connect(examsWindow_, &ExamsWindow::openResult, this, [this](const QString& path) {
             if (openDocumentFile(path.toStdString())) tileVertically();
         });

@@ -2,12 +2,14 @@
 // calibration through its dialog, the dimension list window and printing.
 #include "GuiTestSupport.h"
 
+#include "core/analysis/ImageCommands.h"
 #include "core/analysis/view/ViewStatus.h"
 #include "core/dimensions/CDimShapes.h"
+#include "core/dimensions/DimensionCommands.h"
 #include "core/dimensions/ZDimDoc.h"
 #include "core/settings/SettingsStore.h"
 #include "core/shell/AppPaths.h"
-#include "gui/analysis/ImageCommandIds.h"
+#include "core/shell/ShellCommands.h"
 #include "gui/analysis/ZBasicView.h"
 #include "gui/db/CResultView.h"
 #include "gui/dimensions/ZDimView.h"
@@ -86,7 +88,7 @@ private slots:
         auto click = [&](int x, int y) {
             QTest::mouseClick(view_->viewport(), Qt::LeftButton, {}, view_->viewportPoint({x, y}));
         };
-        view_->onCommand(ImageCmd::DimensionLines);
+        view_->onCommand(DimCmd::DimensionLines);
         click(20, 20);
         QTest::mouseMove(view_->viewport(), view_->viewportPoint({40, 30}));
         QVERIFY(view_->tools().rubberBand().has_value());
@@ -95,13 +97,13 @@ private slots:
         QCOMPARE(list.at(0)->points[0], (DimPoint{20, 20}));
         QCOMPARE(list.at(0)->points[1], (DimPoint{50, 60}));
 
-        view_->onCommand(ImageCmd::Circle);
+        view_->onCommand(DimCmd::Circle);
         click(100, 100);
         click(120, 100);
         QCOMPARE(typeid(*list.at(1)), typeid(CDimCircle));
         QVERIFY(std::abs(list.at(1)->Area(1, 1) - 100 * M_PI) < 1e-6);
 
-        view_->onCommand(ImageCmd::Polygon);
+        view_->onCommand(DimCmd::Polygon);
         click(10, 10);
         click(30, 10);
         click(30, 30);
@@ -109,12 +111,12 @@ private slots:
         QCOMPARE(typeid(*list.at(2)), typeid(CDimPolygon));
         QCOMPARE(list.at(2)->points.front(), list.at(2)->points.back());
 
-        view_->onCommand(ImageCmd::Counting);
+        view_->onCommand(DimCmd::Counting);
         click(70, 80);
         QCOMPARE(list.at(3)->count(), 1);
         QCOMPARE(list.at(3)->points[0], (DimPoint{70, 80}));
 
-        view_->onCommand(ImageCmd::FreehandLines);
+        view_->onCommand(DimCmd::FreehandLines);
         QTest::mousePress(view_->viewport(), Qt::LeftButton, {}, view_->viewportPoint({5, 100}));
         for (int x = 10; x <= 40; x += 10) {
             QMouseEvent move(QEvent::MouseMove, view_->viewportPoint({x, 100}),
@@ -232,12 +234,12 @@ private slots:
 
     void selectingTheActiveToolAgainReturnsToSelectAndChecksFollow() {
         bool enabled = false, checked = false;
-        view_->onCommand(ImageCmd::Circle);
-        QVERIFY(view_->commandState(ImageCmd::Circle, enabled, checked) && enabled && checked);
-        view_->onCommand(ImageCmd::Circle);
+        view_->onCommand(DimCmd::Circle);
+        QVERIFY(view_->commandState(DimCmd::Circle, enabled, checked) && enabled && checked);
+        view_->onCommand(DimCmd::Circle);
         QCOMPARE(currentTool(), int(Tool::Select));
-        QVERIFY(view_->commandState(ImageCmd::Circle, enabled, checked) && !checked);
-        QVERIFY(view_->commandState(ImageCmd::DeleteDim, enabled, checked) && !enabled);
+        QVERIFY(view_->commandState(DimCmd::Circle, enabled, checked) && !checked);
+        QVERIFY(view_->commandState(DimCmd::DeleteDim, enabled, checked) && !enabled);
         QVERIFY(view_->commandState(ImageCmd::DisplayBrighter, enabled, checked) && enabled);
         view_->onCommand(ImageCmd::PaletteCommands[1]);
         QVERIFY(view_->commandState(ImageCmd::DisplayBrighter, enabled, checked) && !enabled);
@@ -263,7 +265,7 @@ private slots:
 
     void dimensionListWindowFollowsTheDimensionsAndSavesCsv() {
         QVERIFY(!ZDimView::current());
-        view_->onCommand(ImageCmd::DimensionLines);
+        view_->onCommand(DimCmd::DimensionLines);
         auto click = [&](int x, int y) {
             QTest::mouseClick(view_->viewport(), Qt::LeftButton, {}, view_->viewportPoint({x, y}));
         };
@@ -399,7 +401,7 @@ private slots:
             }
             dialog->reject();
         });
-        QVERIFY(view_->onCommand(ImageCmd::PrintPreview));
+        QVERIFY(view_->onCommand(ShellCmd::FilePrintPreview));
         QCOMPARE(pages, 1);
     }
 

@@ -3,6 +3,7 @@
 
 #include "core/settings/SettingsStore.h"
 #include "core/shell/AppPaths.h"
+#include "core/shell/ShellCommands.h"
 #include "gui/db/CResultView.h"
 
 #include <QApplication>
@@ -51,7 +52,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         CResultDoc& doc = view.document();
         bool enabled = true, checked = false;
-        QVERIFY(view.commandState(57634, enabled, checked));
+        QVERIFY(view.commandState(ShellCmd::EditCopy, enabled, checked));
         QVERIFY(!enabled); // nothing selected yet
 
         QWidget* vp = view.viewport();
@@ -61,8 +62,8 @@ private slots:
         QVERIFY(doc.selection.has_value());
         QCOMPARE(doc.selection->firstColumn, 1);
         QCOMPARE(doc.selection->lastRow, 2);
-        QVERIFY(view.commandState(57634, enabled, checked) && enabled);
-        QVERIFY(view.onCommand(57634));
+        QVERIFY(view.commandState(ShellCmd::EditCopy, enabled, checked) && enabled);
+        QVERIFY(view.onCommand(ShellCmd::EditCopy));
         QCOMPARE(QApplication::clipboard()->text(),
                  QString("left\t     12\r\nright\t      9\r\nleft\t     15\r\n"));
     }

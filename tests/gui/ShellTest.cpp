@@ -2,10 +2,10 @@
 // local socket, the Qt prompts in batch mode and drawing through a QPainter.
 #include "GuiTestSupport.h"
 
-#include "app/CommandIds.h"
 #include "app/CommandLine.h"
 #include "app/DocTemplates.h"
 #include "app/LocalRequestServer.h"
+#include "core/shell/ShellCommands.h"
 #include "gui/shell/FileFilter.h"
 #include "gui/shell/LocalRequests.h"
 #include "gui/shell/QPainterDrawContext.h"
@@ -45,9 +45,9 @@ private slots:
         } cases[] = {
             {"", "", 0, false, 0},
             {"/data/exam/a.cs1", "/data/exam/a.cs1", 0, false, 0}, // an absolute path is a file
-            {"/a /data/v.dcs", "/data/v.dcs", 'a', true, Cmd::ExportUncompressedAvi},
-            {"/m clip.dcs", "clip.dcs", 'm', true, Cmd::AmcWithoutDisplay},
-            {"/P \"my clip.dcs\"", "my clip.dcs", 'P', true, Cmd::Panoramic},
+            {"/a /data/v.dcs", "/data/v.dcs", 'a', true, ShellCmd::ExportUncompressedAvi},
+            {"/m clip.dcs", "clip.dcs", 'm', true, ShellCmd::AmcWithoutDisplay},
+            {"/P \"my clip.dcs\"", "my clip.dcs", 'P', true, ShellCmd::Panoramic},
             {"/x clip.dcs", "clip.dcs", 'x', true, 0},
             {"picture.cs1", "picture.cs1", 0, false, 0},
         };

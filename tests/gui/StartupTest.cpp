@@ -3,17 +3,19 @@
 
 #include "app/CBasicApp.h"
 #include "app/CBasicMainFrame.h"
-#include "app/CommandIds.h"
 #include "app/RecordBar.h"
 #include "app/StatusBox.h"
+#include "core/analysis/ImageCommands.h"
 #include "core/db/AppState.h"
 #include "core/db/CResultDoc.h"
 #include "core/db/DatabaseOpen.h"
+#include "core/db/DbCommands.h"
+#include "core/dimensions/DimensionCommands.h"
 #include "core/image/CZRimage.h"
 #include "core/image/DisplayStretch.h"
 #include "core/image/GreyConversion.h"
 #include "core/settings/SettingsStore.h"
-#include "gui/analysis/ImageCommandIds.h"
+#include "core/shell/ShellCommands.h"
 #include "gui/analysis/ZBasicView.h"
 #include "gui/db/CResultView.h"
 
@@ -111,7 +113,10 @@ private slots:
         CBasicApp app(&prompts);
         QVERIFY(app.InitInstance({}));
         CBasicMainFrame* frame = app.mainFrame();
-        using namespace Cmd;
+        using namespace ShellCmd;
+        using namespace ImageCmd;
+        using namespace DimCmd;
+        using namespace DbCmd;
         const std::vector<int> mainIds = {FileOpen,
                                           FileSave,
                                           EditCut,
@@ -123,7 +128,7 @@ private slots:
                                           Dim,
                                           ContrastUp,
                                           ContrastDown,
-                                          AutoContrast,
+                                          AutoAdjustDisplay,
                                           HideTrace,
                                           Play,
                                           StepBack,
@@ -138,13 +143,13 @@ private slots:
         QCOMPARE(buttonIds(frame->mainToolBar()), mainIds);
         const std::vector<int> toolIds = {Origin,          Crosshair,    Pan,
                                           ZoomIn,          ZoomOut,      RoiTool,
-                                          CircularRoi,     Grid,         TimedSave,
-                                          DustMask,        Measurement,  Counting,
+                                          RoundRoi,        GridToggle,   TimedSave,
+                                          DustMaskFilter,  Measurement,  Counting,
                                           DimensionLines,  Polyline,     FreehandLines,
                                           FreehandArea,    Polygon,      Circle,
                                           CapillaryWidth,  MeasureLoops, TraceCapillaries,
                                           FindCapillaries, Voronoi,      HideDimensions,
-                                          SwitchList,      ToolsGroup,   Adjust,
+                                          SwitchList,      ToolsGroup,   BrightnessContrast,
                                           Equalise,        HighPass,     Negative,
                                           Panoramic};
         QCOMPARE(buttonIds(frame->toolsToolBar()), toolIds);
@@ -161,8 +166,8 @@ private slots:
         for (int id : {Dvx1Monitor, Laser, DvxSlower, DvxFaster}) QVERIFY(!frame->commandUi(id).enabled);
         // A view command with no view to take it logs and does nothing.
         QVERIFY(!frame->runCommand(Smoothing));
-        QVERIFY(
-            readText(home.file("orvalis.log")).contains("command 32849 (&Smoothing) is not available yet\n"));
+        QVERIFY(readText(home.file("orvalis.log"))
+                    .contains(QString("command %1 (&Smoothing) is not available yet\n").arg(Smoothing)));
 
         // Group buttons hide and show their groups.
         QAction* counting = frame->toolbarButton(frame->toolsToolBar(), Counting);
@@ -186,8 +191,8 @@ private slots:
         CBasicMainFrame* frame = app.mainFrame();
         QVERIFY(frame->recordBar());
         std::vector<int> ids = buttonIds(frame->mainToolBar());
-        QCOMPARE(ids.at(13), int(Cmd::StartPauseCamera));
-        QCOMPARE(ids.at(14), int(Cmd::RecordSequence));
+        QCOMPARE(ids.at(13), int(ShellCmd::StartPauseCamera));
+        QCOMPARE(ids.at(14), int(ShellCmd::RecordSequence));
         QCOMPARE(frame->recordBar()->findChild<QLineEdit*>("baseName")->text(), QString("nail"));
         QVERIFY(frame->recordBar()->findChild<QRadioButton*>("triggerVideo")->isChecked());
         QVERIFY(!readText(home.file("orvalis.ini")).contains("expertmode")); // not seeded
@@ -291,16 +296,16 @@ private slots:
             {ImageCmd::Pan, "&Pan image"},
             {ImageCmd::RoiTool, "&ROI"},
             {ImageCmd::ZoomIn, "&Zoom In"},
-            {ImageCmd::Polygon, "&Irregular polygon"},
-            {ImageCmd::CapillaryWidth, "Find capillary &width"},
-            {ImageCmd::CapillaryWidthMethod, "capillary width method ..."},
+            {DimCmd::Polygon, "&Irregular polygon"},
+            {DimCmd::CapillaryWidth, "Find capillary &width"},
+            {DimCmd::CapillaryWidthMethod, "capillary width method ..."},
             {ImageCmd::DisplayDarker, "display darkeness up"},
             {ImageCmd::AutoAdjustDisplay, "Auto adjust display"},
             {ImageCmd::DustMaskFilter, "Use Dust Mask filter"},
             {ImageCmd::FindCapillaries, "&Find Capillaries"},
             {ImageCmd::MinimaWithinTolerance, "find minima within &tolerance"},
-            {32906, "Ne&gative"},
-            {32894, "&High pass filter"},
+            {ImageCmd::Negative, "Ne&gative"},
+            {ImageCmd::HighPass, "&High pass filter"},
             {ImageCmd::ImageResults, "&Image Results"},
             {ImageCmd::Histogram, "&Histogram"},
         };
@@ -308,9 +313,9 @@ private slots:
 
         // Windows that come later are on the menu, enabled, and say they are not there yet.
         const std::pair<int, const char*> waiting[] = {
-            {ImageCmd::GreyLevel, "command 32994 (&Grey level) is not available yet\n"},
-            {ImageCmd::Linescan, "command 32999 (&Linescan) is not available yet\n"},
-            {ImageCmd::Histogram, "command 32995 (&Histogram) is not available yet\n"},
+            {ImageCmd::GreyLevel, "command %1 (&Grey level) is not available yet\n"},
+            {ImageCmd::Linescan, "command %1 (&Linescan) is not available yet\n"},
+            {ImageCmd::Histogram, "command %1 (&Histogram) is not available yet\n"},
         };
         QMenu* analysis = nullptr;
         for (QAction* a : frame->menuBar()->actions())
@@ -321,7 +326,7 @@ private slots:
             QVERIFY(analysis->actions().contains(frame->action(id)));
             QVERIFY(frame->action(id)->isEnabled());
             frame->action(id)->trigger();
-            QVERIFY(readText(home.file("orvalis.log")).contains(logLine));
+            QVERIFY(readText(home.file("orvalis.log")).contains(QString(logLine).arg(id)));
         }
     }
 
@@ -343,7 +348,8 @@ private slots:
         QCOMPARE(app.noPrompt, 1);
         QTRY_VERIFY(!app.mainFrame()->isVisible());
         const QString log = readText(home.file("orvalis.log"));
-        QVERIFY(log.contains("command 33064 (Export uncompressed avi) is not available yet\n"));
+        QVERIFY(log.contains(QString("command %1 (Export uncompressed avi) is not available yet\n")
+                                 .arg(ShellCmd::ExportUncompressedAvi)));
         QVERIFY(log.contains("initinst ok\n"));
     }
 };

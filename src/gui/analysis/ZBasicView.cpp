@@ -8,6 +8,7 @@
 #include "core/image/DisplayStretch.h"
 #include "core/settings/SettingsStore.h"
 #include "core/shell/Log.h"
+#include "core/shell/ShellCommands.h"
 #include "gui/analysis/ToolCursors.h"
 #include "gui/dimensions/ZDimView.h"
 #include "gui/shell/QPainterDrawContext.h"
@@ -437,7 +438,7 @@ bool ZBasicView::maySave() {
     auto answer =
         doc_->prompts().question("Save changes to " + doc_->GetTitle() + "?", true, UserPrompts::Answer::No);
     if (answer == UserPrompts::Answer::Cancel) return false;
-    if (answer == UserPrompts::Answer::Yes) return onCommand(57603);
+    if (answer == UserPrompts::Answer::Yes) return onCommand(ShellCmd::FileSave);
     return true;
 }
 

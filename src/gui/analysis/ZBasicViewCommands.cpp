@@ -1,15 +1,17 @@
 // The commands of the image windows: tools, zoom, display, dimensions,
 // clipboard, printing and the document's commands with their dialogs.
+#include "core/analysis/ImageCommands.h"
 #include "core/analysis/capillaries/CapillaryTools.h"
 #include "core/analysis/capillaries/FindCapillaries.h"
 #include "core/analysis/document/ImageResults.h"
 #include "core/analysis/filters/FilterCommands.h"
 #include "core/analysis/voronoi/VoronoiCommand.h"
 #include "core/dimensions/CapillaryWidth.h"
+#include "core/dimensions/DimensionCommands.h"
 #include "core/dimensions/ZDimDoc.h"
 #include "core/image/DisplayStretch.h"
 #include "core/settings/SettingsStore.h"
-#include "gui/analysis/ImageCommandIds.h"
+#include "core/shell/ShellCommands.h"
 #include "gui/analysis/ImageDialogs.h"
 #include "gui/analysis/ZBasicView.h"
 #include "gui/db/CResultView.h"
@@ -237,14 +239,14 @@ const std::map<int, Handler>& handlers() {
                                              {ImageCmd::RoiTool, Tool::Roi},
                                              {ImageCmd::Origin, Tool::Origin},
                                              {ImageCmd::Crosshair, Tool::Crosshair},
-                                             {ImageCmd::Counting, Tool::Counting},
-                                             {ImageCmd::DimensionLines, Tool::DimensionLine},
-                                             {ImageCmd::Polyline, Tool::Polyline},
-                                             {ImageCmd::FreehandLines, Tool::FreehandLine},
-                                             {ImageCmd::Circle, Tool::Circle},
-                                             {ImageCmd::Polygon, Tool::Polygon},
-                                             {ImageCmd::FreehandArea, Tool::FreehandArea},
-                                             {ImageCmd::TraceCapillaries, Tool::Trace}};
+                                             {DimCmd::Counting, Tool::Counting},
+                                             {DimCmd::DimensionLines, Tool::DimensionLine},
+                                             {DimCmd::Polyline, Tool::Polyline},
+                                             {DimCmd::FreehandLines, Tool::FreehandLine},
+                                             {DimCmd::Circle, Tool::Circle},
+                                             {DimCmd::Polygon, Tool::Polygon},
+                                             {DimCmd::FreehandArea, Tool::FreehandArea},
+                                             {DimCmd::TraceCapillaries, Tool::Trace}};
         for (auto [id, tool] : tools)
             add(
                 id, [tool](ZBasicView& v) { return selectTool(v, tool); }, hasImage,
@@ -270,7 +272,7 @@ const std::map<int, Handler>& handlers() {
         add(
             ImageCmd::RoundRoi, [](ZBasicView& v) { return roundRoiToggle(v.document()); }, {},
             [](ZBasicView& v) { return v.document().roiIsRound(); });
-        add(ImageCmd::DeleteDim, deleteCurrent, hasCurrentDim);
+        add(DimCmd::DeleteDim, deleteCurrent, hasCurrentDim);
         add(
             ImageCmd::FindCapillaries,
             [](ZBasicView& v) {
@@ -307,18 +309,18 @@ const std::map<int, Handler>& handlers() {
                 return true;
             },
             hasImage, [](ZBasicView&) { return currentTool() == Tool::DustMark; });
-        add(ImageCmd::CapillaryWidth, capillaryWidth, hasCurrentDim);
-        add(ImageCmd::CapillaryWidthMethod, [](ZBasicView& v) { return runCapillaryWidthMethodDialog(&v); });
-        add(ImageCmd::SetLineWidth, setLineWidth, hasCurrentDim);
-        add(ImageCmd::RotateSelected, rotateSelected, hasCurrentDim);
-        add(ImageCmd::DimensionList, [](ZBasicView& v) {
+        add(DimCmd::CapillaryWidth, capillaryWidth, hasCurrentDim);
+        add(DimCmd::CapillaryWidthMethod, [](ZBasicView& v) { return runCapillaryWidthMethodDialog(&v); });
+        add(DimCmd::SetLineWidth, setLineWidth, hasCurrentDim);
+        add(DimCmd::RotateSelected, rotateSelected, hasCurrentDim);
+        add(DimCmd::DimensionList, [](ZBasicView& v) {
             ZDimView::openOrActivate();
             v.refreshDimensionList(ZDimDoc::HintAll);
             return true;
         });
         add(ImageCmd::ImageResults, imageResults, hasImage);
-        add(ImageCmd::Copy, copyImage, hasImage);
-        add(ImageCmd::Paste, pasteImage,
+        add(ShellCmd::EditCopy, copyImage, hasImage);
+        add(ShellCmd::EditPaste, pasteImage,
             [](ZBasicView&) { return !QApplication::clipboard()->image().isNull(); });
         add(
             ImageCmd::DisplayBrighter,
@@ -360,9 +362,9 @@ const std::map<int, Handler>& handlers() {
             },
             {}, [](ZBasicView&) { return displayAdjustment().on; });
         add(
-            ImageCmd::Print, [](ZBasicView& v) { return v.printToChosenDevice(); }, hasImage);
+            ShellCmd::FilePrint, [](ZBasicView& v) { return v.printToChosenDevice(); }, hasImage);
         add(
-            ImageCmd::PrintPreview, [](ZBasicView& v) { return v.showPrintPreview(); }, hasImage);
+            ShellCmd::FilePrintPreview, [](ZBasicView& v) { return v.showPrintPreview(); }, hasImage);
 
         // The document's commands.
         add(
@@ -386,21 +388,21 @@ const std::map<int, Handler>& handlers() {
             },
             {}, [](ZBasicView& v) { return v.document().showTarget != 0; });
         add(
-            ImageCmd::ExportImage, [](ZBasicView& v) { return v.document().OnFileExport(); }, hasImage);
+            ShellCmd::ExportFile, [](ZBasicView& v) { return v.document().OnFileExport(); }, hasImage);
         add(ImageCmd::ImportImage, [](ZBasicView& v) { return v.document().OnFileImport(); });
-        add(ImageCmd::ImportDimensions, [](ZBasicView& v) {
+        add(DimCmd::ImportDimensions, [](ZBasicView& v) {
             bool ok = v.document().OnImportDimensions();
             v.refreshDimensionList(0);
             return ok;
         });
         add(ImageCmd::Notes, [](ZBasicView& v) { return runNotesDialog(v.document(), &v); });
-        add(ImageCmd::ClearDimensions, [](ZBasicView& v) {
+        add(DimCmd::ClearDimensions, [](ZBasicView& v) {
             v.document().clearCurrentList();
             v.refreshDimensionList(0);
             return true;
         });
-        add(ImageCmd::Save, [](ZBasicView& v) { return save(v, false); });
-        add(ImageCmd::SaveAs, [](ZBasicView& v) { return save(v, true); });
+        add(ShellCmd::FileSave, [](ZBasicView& v) { return save(v, false); });
+        add(ShellCmd::FileSaveAs, [](ZBasicView& v) { return save(v, true); });
         add(
             ImageCmd::Undo, [](ZBasicView& v) { return v.document().Undo(); }, hasImage);
         add(
@@ -421,7 +423,7 @@ const std::map<int, Handler>& handlers() {
             ImageCmd::RemoveDustMark, [](ZBasicView& v) { return v.document().removeSingleDustMark(); },
             [](ZBasicView& v) { return hasImage(v) && v.document().hasRoi(); });
         add(
-            ImageCmd::TrimToRoi,
+            DimCmd::TrimToRoi,
             [](ZBasicView& v) {
                 bool ok = v.document().trimToRoi();
                 v.refreshDimensionList(0);

@@ -2,6 +2,7 @@
 
 #include "core/settings/SettingsStore.h"
 #include "core/shell/Log.h"
+#include "core/shell/ShellCommands.h"
 #include "gui/shell/WindowHost.h"
 
 #include <QApplication>
@@ -16,14 +17,7 @@
 #include <QScrollBar>
 
 namespace {
-// The command numbers this view answers.
-enum : int {
-    FileSave = 57603,
-    FileSaveAs = 57604,
-    FilePrint = 57607,
-    EditCopy = 57634,
-    ExportFile = 32856,
-};
+using namespace ShellCmd;
 constexpr const char* ResultsFilter = "Results (*.rst)|*.rst||";
 const QColor titleBackground(0xe8, 0xec, 0xf1);
 const QColor gridLine(0xd0, 0xd6, 0xdd);

@@ -1,6 +1,7 @@
 #include "gui/dimensions/ZDimView.h"
 
 #include "core/dimensions/DimListCsv.h"
+#include "core/shell/ShellCommands.h"
 #include "gui/shell/WindowHost.h"
 
 #include <QFontMetrics>
@@ -10,7 +11,7 @@
 #include <QVBoxLayout>
 
 namespace {
-enum : int { FileSave = 57603, FileSaveAs = 57604 };
+using namespace ShellCmd;
 ZDimView* registeredView = nullptr;
 } // namespace
 

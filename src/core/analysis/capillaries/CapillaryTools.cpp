@@ -1,5 +1,6 @@
 #include "core/analysis/capillaries/CapillaryTools.h"
 
+#include "core/analysis/ImageCommands.h"
 #include "core/analysis/capillaries/ApexFilter.h"
 #include "core/analysis/capillaries/CapillaryDetection.h"
 #include "core/analysis/capillaries/Minima.h"
@@ -13,13 +14,6 @@
 #include <cstdlib>
 
 namespace {
-enum CommandId {
-    IdThresholdCapillaries = 33026,
-    IdThresholdPreprocessCheck = 32954,
-    IdFindEightRegions = 33053,
-    IdWalkToMinima = 33097,
-};
-
 bool hasPixels(const ZBasicDoc& doc) {
     return doc.GetImage() && doc.GetImage()->data;
 }
@@ -216,13 +210,13 @@ int traceFromPoint(ZBasicDoc& doc, ArchivePoint point) {
 
 std::unique_ptr<ZBasicDoc> OnCapillaryWindowCommand(ZBasicDoc& doc, int commandId) {
     switch (commandId) {
-    case IdThresholdCapillaries:
+    case ImageCmd::ThresholdCapillaries:
         return thresholdCapillaries(doc);
-    case IdThresholdPreprocessCheck:
+    case ImageCmd::ThresholdPreprocessCheck:
         return thresholdPreprocessCheck(doc);
-    case IdFindEightRegions:
+    case ImageCmd::FindEightRegions:
         return findEightRegions(doc);
-    case IdWalkToMinima:
+    case ImageCmd::WalkToMinima:
         return OnWalkToMinima(doc);
     default:
         return nullptr;

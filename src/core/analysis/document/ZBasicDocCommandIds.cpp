@@ -1,36 +1,18 @@
-// Menu command identifiers of the image document and the operations they run.
+// The image document's own commands and the operations they run.
 
+#include "core/analysis/ImageCommands.h"
 #include "core/analysis/capillaries/CapillaryTools.h"
 #include "core/analysis/document/ZBasicDoc.h"
+#include "core/dimensions/DimensionCommands.h"
+#include "core/shell/ShellCommands.h"
 
 namespace {
-enum CommandId {
-    IdGridShow = 32891,
-    IdShowCrosshair = 33002,
-    IdExport = 32856,
-    IdImport = 32895,
-    IdImportDimensions = 33088,
-    IdClearAllDimensions = 32800,
-    IdUndo = 57643,
-    IdRedo = 57644,
-    IdSubtractImage = 33020,
-    IdLoadDustMask = 33057,
-    IdSaveDustMask = 32979,
-    IdUseDustMaskFilter = 32842,
-    IdRemoveSingleDustMark = 32966,
-    IdTrimToRoi = 33092,
-    IdZeroAsBlack = 32786,
-    IdApexFilter = 32868,
-    IdFindMinimaWithinWindow = 33054,
-    IdFindMinimaWithinTolerance = 33069,
-};
-
-// "&Greylevel" ... "Contour&16": palettes 0 to 9 in this order.
-constexpr int PaletteIds[10] = {32890, 32960, 32964, 32889, 32787, 32929, 32806, 32807, 32808, 32805};
+using namespace ImageCmd;
+using namespace DimCmd;
 
 int paletteOf(int id) {
     for (int i = 0; i < 10; ++i)
-        if (PaletteIds[i] == id) return i;
+        if (PaletteCommands[i] == id) return i;
     return -1;
 }
 } // namespace
@@ -41,46 +23,46 @@ bool ZBasicDoc::OnCommand(int id) {
         return true;
     }
     switch (id) {
-    case IdGridShow:
+    case GridToggle:
         toggleGridShow();
         return true;
-    case IdShowCrosshair:
+    case ShowCrosshair:
         toggleShowTarget();
         return true;
-    case IdExport:
+    case ShellCmd::ExportFile:
         return OnFileExport();
-    case IdImport:
+    case ImportImage:
         return OnFileImport();
-    case IdImportDimensions:
+    case ImportDimensions:
         return OnImportDimensions();
-    case IdClearAllDimensions:
+    case ClearDimensions:
         clearCurrentList();
         return true;
-    case IdUndo:
+    case ImageCmd::Undo:
         return Undo();
-    case IdRedo:
+    case ImageCmd::Redo:
         return Redo();
-    case IdSubtractImage:
+    case Subtract:
         return OnSubtractImage();
-    case IdLoadDustMask:
+    case LoadDustMask:
         return OnLoadDustMask();
-    case IdSaveDustMask:
+    case SaveDustMask:
         return OnSaveDustMask();
-    case IdUseDustMaskFilter:
+    case DustMaskFilter:
         toggleDustMaskFilter();
         return true;
-    case IdRemoveSingleDustMark:
+    case RemoveDustMark:
         return removeSingleDustMark();
-    case IdTrimToRoi:
+    case TrimToRoi:
         return trimToRoi();
-    case IdZeroAsBlack:
+    case ZeroAsBlack:
         toggleZeroAsBlack();
         return true;
-    case IdApexFilter:
+    case ApexFilter:
         return applyApexFilter(*this);
-    case IdFindMinimaWithinWindow:
+    case MinimaWithinWindow:
         return OnFindMinimaWithinWindow(*this);
-    case IdFindMinimaWithinTolerance:
+    case MinimaWithinTolerance:
         return OnFindMinimaWithinTolerance(*this);
     default:
         return findFilterCommand(id) && OnFilterCommand(id);
@@ -90,13 +72,13 @@ bool ZBasicDoc::OnCommand(int id) {
 bool ZBasicDoc::IsCommandChecked(int id) const {
     if (int p = paletteOf(id); p >= 0) return palette == p;
     switch (id) {
-    case IdGridShow:
+    case GridToggle:
         return gridShow != 0;
-    case IdShowCrosshair:
+    case ShowCrosshair:
         return showTarget != 0;
-    case IdUseDustMaskFilter:
+    case DustMaskFilter:
         return dustMaskFilterOn();
-    case IdZeroAsBlack:
+    case ZeroAsBlack:
         return zeroAsBlack;
     default:
         return false;

@@ -1,5 +1,6 @@
 #include "core/analysis/filters/FilterCommands.h"
 
+#include "core/analysis/ImageCommands.h"
 #include "core/analysis/filters/BoxFilter.h"
 #include "core/analysis/filters/ContrastOps.h"
 #include "core/analysis/filters/FocusMeasures.h"
@@ -27,23 +28,23 @@ std::string format(const char* pattern, auto... values) {
 
 const std::vector<FilterCommandInfo>& filterCommands() {
     static const std::vector<FilterCommandInfo> table = {
-        {FilterCommand::LowPass, 32916, "&Low pass filter", "low"},
-        {FilterCommand::HighPass, 32894, "&High pass filter", "high"},
-        {FilterCommand::Blur, 33068, "Blur", "blur"},
-        {FilterCommand::Laplacian, 32910, "&Laplacian filter", "laplacian"},
-        {FilterCommand::Custom, 32814, "Custo&m Filter", "custom"},
-        {FilterCommand::ModifiedLaplacian, 33080, "Modified Laplacian", "ml"},
-        {FilterCommand::SumModifiedLaplacian, 33081, "Sum Modified Lapalacian", "sml"},
-        {FilterCommand::L3, 33083, "L3", "l3"},
-        {FilterCommand::U3, 33084, "U3", "u3"},
-        {FilterCommand::Min3x3, 33112, "Min3x3", "min3x3"},
-        {FilterCommand::MLULU, 33086, "MLULU", "mlulu"},
-        {FilterCommand::Negative, 32906, "Ne&gative", "negative"},
-        {FilterCommand::Equalise, 32853, "E&qualise", "equalise"},
-        {FilterCommand::BrightnessContrast, 32788, "&Adjust brightness/contrast", "gainoffset"},
-        {FilterCommand::Threshold, 33005, "&Simple threshold", "threshold"},
-        {FilterCommand::ConvertToGrey, 32809, "Convert to &grey", "grey"},
-        {FilterCommand::Bin, 33052, "&Bin", "bin"},
+        {FilterCommand::LowPass, ImageCmd::LowPass, "low"},
+        {FilterCommand::HighPass, ImageCmd::HighPass, "high"},
+        {FilterCommand::Blur, ImageCmd::Blur, "blur"},
+        {FilterCommand::Laplacian, ImageCmd::Laplacian, "laplacian"},
+        {FilterCommand::Custom, ImageCmd::CustomFilter, "custom"},
+        {FilterCommand::ModifiedLaplacian, ImageCmd::ModifiedLaplacian, "ml"},
+        {FilterCommand::SumModifiedLaplacian, ImageCmd::SumModifiedLaplacian, "sml"},
+        {FilterCommand::L3, ImageCmd::L3, "l3"},
+        {FilterCommand::U3, ImageCmd::U3, "u3"},
+        {FilterCommand::Min3x3, ImageCmd::Min3x3, "min3x3"},
+        {FilterCommand::MLULU, ImageCmd::Mlulu, "mlulu"},
+        {FilterCommand::Negative, ImageCmd::Negative, "negative"},
+        {FilterCommand::Equalise, ImageCmd::Equalise, "equalise"},
+        {FilterCommand::BrightnessContrast, ImageCmd::BrightnessContrast, "gainoffset"},
+        {FilterCommand::Threshold, ImageCmd::SimpleThreshold, "threshold"},
+        {FilterCommand::ConvertToGrey, ImageCmd::ConvertToGrey, "grey"},
+        {FilterCommand::Bin, ImageCmd::Bin, "bin"},
     };
     return table;
 }

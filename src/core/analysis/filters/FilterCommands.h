@@ -42,9 +42,8 @@ enum class FilterCommand {
 
 struct FilterCommandInfo {
     FilterCommand command;
-    int id;               // menu command identifier
-    const char* menuText; // as the menu shows it
-    const char* cliName;  // orvalis-cli filter OP
+    int id;              // its command in ImageCommands
+    const char* cliName; // orvalis-cli filter OP
 };
 
 const std::vector<FilterCommandInfo>& filterCommands();

@@ -3,6 +3,7 @@
 
 #include "ZBasicDocTestSupport.h"
 
+#include "core/analysis/ImageCommands.h"
 #include "core/analysis/capillaries/ApexFilter.h"
 #include "core/analysis/capillaries/CapillaryDetection.h"
 #include "core/analysis/capillaries/CapillaryTools.h"
@@ -82,7 +83,7 @@ TEST_F(CapillaryTools, ApexFilterRunsOnTheRoiWithTheStoredApexKeysAndUndoes) {
     // A factor of 0 leaves only the stored offset: the keys are read when the filter runs.
     settings().setDouble("ProcessingArgs", "apexfactor", 0.0);
     settings().setInt("ProcessingArgs", "apexoffset", 77);
-    ASSERT_TRUE(doc->OnCommand(32868));
+    ASSERT_TRUE(doc->OnCommand(ImageCmd::ApexFilter));
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 40; ++x) {
             const bool inside = x >= 5 && x < 25 && y >= 4 && y < 20;
@@ -100,7 +101,7 @@ TEST_F(CapillaryTools, MinimaWithinToleranceAskPrefilledStoreAndMarkTheRoi) {
     doc->setRoi({2, 3, 30, 22});
     settings().setString("minima", "tolerance", "60");
     input.texts = {"100", std::nullopt}; // Cancel keeps the tolerance shown
-    ASSERT_TRUE(doc->OnCommand(33069));
+    ASSERT_TRUE(doc->OnCommand(ImageCmd::MinimaWithinTolerance));
     EXPECT_EQ(input.asked, (std::vector<std::string>{"threshold=128", "tolerance=60"}));
     EXPECT_EQ(MinimaArgs::load().threshold, "100");
     EXPECT_EQ(MinimaArgs::load().tolerance, "60");
@@ -123,7 +124,7 @@ TEST_F(CapillaryTools, MinimaWithinToleranceAskPrefilledStoreAndMarkTheRoi) {
 TEST_F(CapillaryTools, MinimaWithinWindowOnTheWholeImage) {
     auto doc = pitDoc();
     input.texts = {"128", "5", std::nullopt};
-    ASSERT_TRUE(doc->OnCommand(33054));
+    ASSERT_TRUE(doc->OnCommand(ImageCmd::MinimaWithinWindow));
     EXPECT_EQ(input.asked,
               (std::vector<std::string>{"threshold=128", "window width=50", "window height=50"}));
     EXPECT_EQ(MinimaArgs::load().width, "5");
@@ -142,7 +143,7 @@ TEST_F(CapillaryTools, ThresholdCapillariesShowsTheLabelImageOnACopy) {
     auto doc = discDoc();
     CZRimage before;
     before.copyFrom(*doc->image);
-    auto copy = OnCapillaryWindowCommand(*doc, 33026);
+    auto copy = OnCapillaryWindowCommand(*doc, ImageCmd::ThresholdCapillaries);
     ASSERT_TRUE(copy);
     EXPECT_TRUE(samePixels(*doc->image, before));
     EXPECT_EQ(doc->currentDimList().GetCount(), 0);
@@ -174,8 +175,8 @@ TEST_F(CapillaryTools, EightRegionsOnATitledCopy) {
     auto doc = newDoc();
     doc->image = makeGrey(20, 16, [](int x, int y) { return x < 10 ? 50 : (x == 15 && y == 8 ? 90 : 120); });
     doc->SetTitle("left hand.cs1");
-    EXPECT_FALSE(doc->OnCommand(33053)); // a new window: not the document's own command
-    auto copy = OnCapillaryWindowCommand(*doc, 33053);
+    EXPECT_FALSE(doc->OnCommand(ImageCmd::FindEightRegions)); // a new window: not the document's own command
+    auto copy = OnCapillaryWindowCommand(*doc, ImageCmd::FindEightRegions);
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->GetTitle(), "left-hand-8region");
     CZRimage expected;
@@ -198,7 +199,7 @@ TEST_F(CapillaryTools, WalkToMinimaAsksTheStartAndCancelStops) {
     EXPECT_EQ(input.asked, (std::vector<std::string>{"start at x=", "start at y=", "start at x="}));
 
     input.numbers = {5, 4};
-    auto copy = OnCapillaryWindowCommand(*doc, 33097);
+    auto copy = OnCapillaryWindowCommand(*doc, ImageCmd::WalkToMinima);
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->GetTitle(), "slope-walk2min");
     CZRimage expected;
@@ -232,8 +233,11 @@ TEST_F(CapillaryTools, TraceRunsOnTheRoiUndoablyWithoutHistory) {
 
 TEST_F(CapillaryTools, WithoutAnImageNothingHappens) {
     auto doc = newDoc();
-    for (int id : {33026, 32954, 33053, 33097}) EXPECT_FALSE(OnCapillaryWindowCommand(*doc, id)) << id;
-    for (int id : {32868, 33054, 33069}) EXPECT_FALSE(doc->OnCommand(id)) << id;
+    for (int id : {ImageCmd::ThresholdCapillaries, ImageCmd::ThresholdPreprocessCheck,
+                   ImageCmd::FindEightRegions, ImageCmd::WalkToMinima})
+        EXPECT_FALSE(OnCapillaryWindowCommand(*doc, id)) << id;
+    for (int id : {ImageCmd::ApexFilter, ImageCmd::MinimaWithinWindow, ImageCmd::MinimaWithinTolerance})
+        EXPECT_FALSE(doc->OnCommand(id)) << id;
     EXPECT_EQ(traceFromPoint(*doc, {1, 1}), -1);
     EXPECT_TRUE(input.asked.empty());
     EXPECT_TRUE(doc->history.empty());

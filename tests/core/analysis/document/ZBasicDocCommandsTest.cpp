@@ -3,8 +3,10 @@
 
 #include "ZBasicDocTestSupport.h"
 
+#include "core/analysis/ImageCommands.h"
 #include "core/analysis/document/DustMask.h"
 #include "core/dimensions/DimListFile.h"
+#include "core/dimensions/DimensionCommands.h"
 #include "core/settings/SettingsStore.h"
 
 #include <cstring>
@@ -138,7 +140,7 @@ TEST_F(ZBasicDocCommands, FilterCommandsRunInTheFrame) {
     // Bin: the whole image, the scales and the dimensions follow.
     doc->lists[0].Add({6, 4}, 0);
     doc->xScale = 0.5;
-    ASSERT_TRUE(doc->OnFilterCommand(33052, true));
+    ASSERT_TRUE(doc->OnFilterCommand(ImageCmd::Bin, true));
     EXPECT_EQ(doc->GetImage()->width, 4);
     EXPECT_DOUBLE_EQ(doc->xScale, 1.0);
     EXPECT_DOUBLE_EQ(doc->yScale, 2.0);
@@ -147,9 +149,9 @@ TEST_F(ZBasicDocCommands, FilterCommandsRunInTheFrame) {
 
     // A window size asked through the prompts is stored.
     auto low = newDocWithImage(20, 20);
-    ASSERT_TRUE(low->OnFilterCommand(32916));
+    ASSERT_TRUE(low->OnFilterCommand(ImageCmd::LowPass));
     EXPECT_EQ(low->history, "Low pass (5x5)\r\n");
-    EXPECT_FALSE(newDoc()->OnFilterCommand(32916)); // no image: nothing
+    EXPECT_FALSE(newDoc()->OnFilterCommand(ImageCmd::LowPass)); // no image: nothing
 }
 
 TEST_F(ZBasicDocCommands, DuplicateCopiesRecordAndPixels) {
@@ -282,17 +284,17 @@ TEST_F(ZBasicDocCommands, OffsetAllMovesListsRoiTargetAndOrigin) {
 
 TEST_F(ZBasicDocCommands, MenuCommandsByIdentifier) {
     auto doc = newDocWithImage(8, 8);
-    ASSERT_TRUE(doc->OnCommand(32929)); // "&Multicolour"
+    ASSERT_TRUE(doc->OnCommand(ImageCmd::PaletteMulticolour)); // "&Multicolour"
     EXPECT_EQ(doc->palette, 5);
-    EXPECT_TRUE(doc->IsCommandChecked(32929));
-    EXPECT_FALSE(doc->IsCommandChecked(32890));
-    ASSERT_TRUE(doc->OnCommand(32891));
+    EXPECT_TRUE(doc->IsCommandChecked(ImageCmd::PaletteMulticolour));
+    EXPECT_FALSE(doc->IsCommandChecked(ImageCmd::PaletteGrey));
+    ASSERT_TRUE(doc->OnCommand(ImageCmd::GridToggle));
     EXPECT_EQ(settings().getInt("grid", "gridshow", 0), 1);
-    EXPECT_TRUE(doc->IsCommandChecked(32891));
-    ASSERT_TRUE(doc->OnCommand(32906)); // "Ne&gative" through the filter table
+    EXPECT_TRUE(doc->IsCommandChecked(ImageCmd::GridToggle));
+    ASSERT_TRUE(doc->OnCommand(ImageCmd::Negative)); // "Ne&gative" through the filter table
     EXPECT_EQ(doc->GetImage()->getPixel(1, 0), 255 - 10);
-    ASSERT_TRUE(doc->OnCommand(57643));
+    ASSERT_TRUE(doc->OnCommand(ImageCmd::Undo));
     EXPECT_EQ(doc->GetImage()->getPixel(1, 0), 10);
-    EXPECT_FALSE(doc->OnCommand(33092)); // trim needs an ROI
+    EXPECT_FALSE(doc->OnCommand(DimCmd::TrimToRoi)); // trim needs an ROI
     EXPECT_FALSE(doc->OnCommand(12345));
 }

@@ -1,4 +1,5 @@
 #include "core/analysis/filters/FilterCommands.h"
+#include "core/analysis/ImageCommands.h"
 #include "core/analysis/filters/GreyBin.h"
 
 #include "FilterTestImages.h"
@@ -72,8 +73,8 @@ TEST(FilterCommands, HistoryLinesAndRoiNotes) {
         {FilterCommand::MLULU, none, "MLULU\r\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(filterHistoryLine(c.command, p, c.roi), c.line);
-    EXPECT_EQ(findFilterCommand("sml")->id, 33081);
-    EXPECT_EQ(findFilterCommand(32853)->command, FilterCommand::Equalise);
+    EXPECT_EQ(findFilterCommand("sml")->id, ImageCmd::SumModifiedLaplacian);
+    EXPECT_EQ(findFilterCommand(ImageCmd::Equalise)->command, FilterCommand::Equalise);
     EXPECT_EQ(findFilterCommand("nope"), nullptr);
 }
 
