@@ -101,6 +101,7 @@ private:
     bool handleLocalRequest(const LocalRequest& request);
     void savePlacement();
     void openFiles();
+    void openCytoscan();
     void openUserManual();
     void showAbout();
     void closeAll();

@@ -5,10 +5,12 @@
 #include "app/RecordBar.h"
 #include "app/StatusBox.h"
 #include "core/analysis/ImageCommands.h"
+#include "core/cytoscan/CytoscanImport.h"
 #include "core/db/AppState.h"
 #include "core/db/DatabaseOpen.h"
 #include "core/db/DbCommands.h"
 #include "core/dimensions/DimensionCommands.h"
+#include "core/movie/CZRMovie.h"
 #include "core/settings/SettingsStore.h"
 #include "core/settings/WorkingDirectory.h"
 #include "core/shell/AppPaths.h"
@@ -17,6 +19,7 @@
 #include "core/shell/ShellCommands.h"
 #include "core/shell/UserPrompts.h"
 #include "gui/analysis/ZBasicView.h"
+#include "gui/cytoscan/OpenCytoscan.h"
 #include "gui/shell/LocalRequests.h"
 
 #include <QApplication>
@@ -186,7 +189,7 @@ void CBasicMainFrame::registerHandlers() {
         DvxSlower, [] {}, never);
     on(
         DvxFaster, [] {}, never);
-    on(Cytoscan, [this] { notAvailable(Cytoscan, "Cytoscan import"); });
+    on(Cytoscan, [this] { openCytoscan(); });
     // The chart and line-scan windows of an image: on its menu, not built yet.
     auto imageActive = [this] { return qobject_cast<ZBasicView*>(activeView()) != nullptr; };
     for (int id : {ImageCmd::GreyLevel, ImageCmd::Linescan, ImageCmd::Histogram})
@@ -216,6 +219,29 @@ void CBasicMainFrame::browseRecordFolder() {
     if (!folder) return;
     setRecordDir(appState(), *folder);
     refreshRecordBar();
+}
+
+void CBasicMainFrame::openCytoscan() {
+    const std::optional<std::string> header = chooseCytoscanHeader(userPrompts(), ftpSecrets(), this);
+    if (!header) return;
+    // The video document takes the movie, 30 frames per second, the title and
+    // the calibration once it exists; until then the import is checked and reported.
+    CZRMovie movie;
+    CytoscanImport imported;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = importCytoscan(*header, movie, imported);
+    QApplication::restoreOverrideCursor();
+    if (!ok) {
+        userPrompts().message(imported.error);
+        return;
+    }
+    showStatus(QString("%1: %2 frames of %3 x %4 read; the video window is not available yet")
+                   .arg(QString::fromStdString(*header))
+                   .arg(imported.frames)
+                   .arg(imported.width)
+                   .arg(imported.height));
+    logPrintf("command %i: the video window of %s is not available yet\n", int(ShellCmd::Cytoscan),
+              header->c_str());
 }
 
 void CBasicMainFrame::openFiles() {
