@@ -9,6 +9,7 @@
 #include "core/shell/AppPaths.h"
 #include "gui/cytoscan/FtpRemoteFileDialog.h"
 #include "gui/cytoscan/FtpSettingsDialog.h"
+#include "gui/cytoscan/KeychainSecretStore.h"
 #include "gui/cytoscan/OpenCytoscan.h"
 #include "support/FtpTestServer.h"
 
@@ -175,6 +176,16 @@ private slots:
         QVERIFY(stored.tls);
         QVERIFY(!readText(home_.file("orvalis.ini")).contains("secret"));
         QVERIFY(!readText(home_.file("orvalis.ini")).contains("password", Qt::CaseInsensitive));
+    }
+
+    void withoutAKeyringPasswordsAreHeldForTheRun() {
+        // No session bus: whatever keyring the machine has stays out of the test.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/orvalis-test-bus");
+        KeychainSecretStore store;
+        QVERIFY(!store.password("cyto@nowhere:21"));
+        store.remember("cyto@nowhere:21", "pw");
+        QCOMPARE(store.password("cyto@nowhere:21"), std::optional<std::string>("pw"));
+        QVERIFY(!store.password("other@nowhere:21"));
     }
 
     void openChoiceFromDiscUsesTheHeaderFilter() {

@@ -12,9 +12,14 @@ const QString Service = QStringLiteral("Orvalis FTP");
 bool runJob(QKeychain::Job& job) {
     job.setAutoDelete(false);
     QEventLoop loop;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
+    bool finished = false;
+    QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
+        finished = true;
+        loop.quit();
+    });
     job.start();
-    loop.exec();
+    // Without a keyring the job may finish inside start().
+    if (!finished) loop.exec();
     return job.error() == QKeychain::NoError;
 }
 } // namespace
