@@ -10,7 +10,7 @@
 #include "core/db/DatabaseOpen.h"
 #include "core/db/DbCommands.h"
 #include "core/dimensions/DimensionCommands.h"
-#include "core/movie/CZRMovie.h"
+#include "core/dynamic/CDidoRedDoc.h"
 #include "core/settings/SettingsStore.h"
 #include "core/settings/WorkingDirectory.h"
 #include "core/shell/AppPaths.h"
@@ -224,17 +224,15 @@ void CBasicMainFrame::browseRecordFolder() {
 void CBasicMainFrame::openCytoscan() {
     const std::optional<std::string> header = chooseCytoscanHeader(userPrompts(), ftpSecrets(), this);
     if (!header) return;
-    // The video document takes the movie, 30 frames per second, the title and
-    // the calibration once it exists; until then the import is checked and reported.
-    CZRMovie movie;
+    auto doc = std::make_unique<CDidoRedDoc>();
+    doc->OnNewDocument();
     CytoscanImport imported;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = importCytoscan(*header, movie, imported);
+    const bool ok = importCytoscan(*header, *doc, imported); // failures are told by the document
     QApplication::restoreOverrideCursor();
-    if (!ok) {
-        userPrompts().message(imported.error);
-        return;
-    }
+    if (!ok && !doc->hasFrames()) return;
+    // The video window takes the document once the video view exists; until
+    // then the import is checked and reported.
     showStatus(QString("%1: %2 frames of %3 x %4 read; the video window is not available yet")
                    .arg(QString::fromStdString(*header))
                    .arg(imported.frames)

@@ -1,13 +1,14 @@
-// `orvalis-cli cytoscan HEADER.hdr|ftp://[user@]host[:port]/path/NAME.hdr [--save OUT.mve] [--into FOLDER]`:
-// imports a Cytoscan recording from disc or fetches it over FTP first (the
-// password from ORVALIS_FTP_PASSWORD, never from the command line).
+// `orvalis-cli cytoscan HEADER.hdr|ftp://[user@]host[:port]/path/NAME.hdr [--save OUT.dcs] [--into FOLDER]`:
+// imports a Cytoscan recording into a new video document, from disc or over
+// FTP (the password from ORVALIS_FTP_PASSWORD, never from the command line),
+// and saves it as a video document with its movie beside it.
 
 #include "Command.h"
 
 #include "core/cytoscan/CytoscanImport.h"
 #include "core/cytoscan/FtpClient.h"
 #include "core/cytoscan/FtpFetchRun.h"
-#include "core/movie/CZRMovie.h"
+#include "core/dynamic/CDidoRedDoc.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -86,8 +87,8 @@ nlohmann::json runCytoscan(const CliArgs& args) {
     CliOptions options(args, 1, {"save", "into"});
     const std::string& source = options.positional()[0];
     const std::string save = options.text("save");
-    if (!save.empty() && std::filesystem::path(save).extension() != ".mve")
-        throw UsageError("--save takes a movie file (.mve)");
+    if (!save.empty() && std::filesystem::path(save).extension() != ".dcs")
+        throw UsageError("--save takes a video document (.dcs)");
     std::string headerPath = source;
     bool fetched = false;
     if (source.rfind("ftp://", 0) == 0) {
@@ -96,13 +97,17 @@ nlohmann::json runCytoscan(const CliArgs& args) {
         headerPath = fetch(parseFtpSource(source), folder);
         fetched = true;
     }
-    CZRMovie movie;
+    CDidoRedDoc doc;
+    doc.quiet = true;
+    doc.OnNewDocument();
     CytoscanImport result;
-    if (!importCytoscan(headerPath, movie, result)) throw InputError(result.error);
-    movie.rate = int(CytoscanFps);
-    movie.scale = 1;
-    if (!save.empty() && !movie.dosave(save, 0, -1))
-        throw InputError(movie.errorText().empty() ? "cannot save \"" + save + "\"" : movie.errorText());
+    if (!importCytoscan(headerPath, doc, result)) throw InputError(result.error);
+    const std::string title = doc.GetTitle(); // saving names the document after its file
+    if (!save.empty() && !doc.OnSaveDocument(save)) {
+        auto* said = dynamic_cast<DefaultPrompts*>(&doc.prompts());
+        throw InputError("cannot save \"" + save + "\"" +
+                         (said && !said->messages.empty() ? ": " + said->messages.back() : std::string()));
+    }
     return {{"kind", "cytoscan"},
             {"header", headerPath},
             {"raw", result.header.rawPath},
@@ -110,15 +115,16 @@ nlohmann::json runCytoscan(const CliArgs& args) {
             {"frames", result.frames},
             {"width", result.width},
             {"height", result.height},
-            {"fps", CytoscanFps},
-            {"title", CytoscanTitle},
+            {"fps", doc.fps},
+            {"title", title},
             {"calibrated", result.calibrated},
             {"xScale", result.xScale},
             {"yScale", result.yScale},
-            {"saved", save.empty() ? nlohmann::json(nullptr) : nlohmann::json(save)}};
+            {"saved", save.empty() ? nlohmann::json(nullptr) : nlohmann::json(doc.GetPathName())},
+            {"moviePath", doc.moviePath}};
 }
 
 const CliCommand cytoscanCommand{
-    "cytoscan", "cytoscan HEADER.hdr|ftp://[user@]host[:port]/path/NAME.hdr [--save OUT.mve] [--into FOLDER]",
+    "cytoscan", "cytoscan HEADER.hdr|ftp://[user@]host[:port]/path/NAME.hdr [--save OUT.dcs] [--into FOLDER]",
     runCytoscan};
 } // namespace

@@ -38,21 +38,25 @@ protected:
 };
 } // namespace
 
-TEST_F(CytoscanCliTest, FromDiscSavedAsMovie) {
-    const std::string out = home.file("a.mve");
+TEST_F(CytoscanCliTest, FromDiscSavedAsVideoDocument) {
+    const std::string out = home.file("a.dcs");
     RunResult r = cli({"cytoscan", served.file("rec/a.hdr"), "--save", out});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     expectRecording(r.json());
     EXPECT_EQ(r.json()["saved"], out);
+    EXPECT_EQ(r.json()["moviePath"], home.file("a.mve"));
     RunResult info = cli({"info", out});
     ASSERT_EQ(info.exitCode, 0) << info.err;
-    EXPECT_EQ(info.json()["frames"], 3);
-    EXPECT_EQ(info.json()["frameList"][2]["pixelSum"], 16 * 8 * (0x4040 >> 2 & 0xff));
+    EXPECT_EQ(info.json()["kind"], "video document");
+    EXPECT_EQ(info.json()["fps"], 30.0);
+    EXPECT_EQ(info.json()["xScale"], 0.75);
+    EXPECT_EQ(info.json()["movie"]["frames"], 3);
+    EXPECT_EQ(info.json()["movie"]["frameList"][2]["pixelSum"], 16 * 8 * (0x4040 >> 2 & 0xff));
 
     writeFileText(served.file("rec/zero.hdr"), "<?xml version=\"1.0\"?><H><WIDTH>0</WIDTH></H>");
     writeFileBytes(served.file("rec/zero.raw"), {1, 2, 3, 4});
     EXPECT_EQ(cli({"cytoscan", served.file("rec/zero.hdr")}).exitCode, 1);
-    EXPECT_EQ(cli({"cytoscan", served.file("rec/a.hdr"), "--save", home.file("a.avi")}).exitCode, 2);
+    EXPECT_EQ(cli({"cytoscan", served.file("rec/a.hdr"), "--save", home.file("a.mve")}).exitCode, 2);
 }
 
 TEST_F(CytoscanCliTest, OverFtpWithThePasswordFromTheEnvironment) {

@@ -8,6 +8,7 @@
 
 #include <string>
 
+class CDidoRedDoc;
 class CZRMovie;
 
 inline constexpr double CytoscanFps = 30.0;
@@ -35,3 +36,9 @@ std::string cytoscanFilter(const std::string& headerExtension);
 // raw file, or more frames than memory can hold are refused. A raw file that
 // holds fewer frames than the header says gives those frames and false.
 bool importCytoscan(const std::string& headerPath, CZRMovie& movie, CytoscanImport& out);
+
+// The same into a video document through its raw import, which sets the 30
+// frames per second, the title and the calibration. Every failure is also told
+// through the document's prompts; a short raw file leaves the frames it holds
+// in the document.
+bool importCytoscan(const std::string& headerPath, CDidoRedDoc& doc, CytoscanImport& out);

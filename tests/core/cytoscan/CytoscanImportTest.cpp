@@ -2,6 +2,7 @@
 // of the raw file, and the sizes refused before anything is allocated.
 
 #include "core/cytoscan/CytoscanImport.h"
+#include "core/dynamic/CDidoRedDoc.h"
 #include "core/movie/CZRMovie.h"
 #include "support/TestSupport.h"
 
@@ -155,4 +156,45 @@ TEST_F(CytoscanImportTest, MissingFilesFailWithAMessage) {
 TEST(CytoscanFilter, BuiltFromTheHeaderExtension) {
     EXPECT_EQ(cytoscanFilter("hdr"), "cytoscan files (*.hdr)|*.hdr||");
     EXPECT_EQ(cytoscanFilter("txt"), "cytoscan files (*.txt)|*.txt||");
+}
+
+TEST_F(CytoscanImportTest, IntoAVideoDocument) {
+    struct Case {
+        const char* what;
+        std::string body;
+        int rawFrames;
+        bool ok;
+        int frames;
+    };
+    const Case cases[] = {
+        {"whole recording",
+         "<WIDTH>8</WIDTH><HEIGHT>4</HEIGHT><NUMBER_OF_FRAMES>3</NUMBER_OF_FRAMES>"
+         "<MAGNIFICATION>0.8</MAGNIFICATION>",
+         3, true, 3},
+        {"short raw file",
+         "<WIDTH>8</WIDTH><HEIGHT>4</HEIGHT><NUMBER_OF_FRAMES>5</NUMBER_OF_FRAMES>"
+         "<MAGNIFICATION>0.8</MAGNIFICATION>",
+         2, false, 2},
+        {"zero height", "<WIDTH>8</WIDTH><HEIGHT>0</HEIGHT>", 3, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFileText(dir.file("rec.hdr"), header(c.body));
+        writeFileBytes(dir.file("rec.raw"), rawFrames(c.rawFrames, 8, 4));
+        CDidoRedDoc doc;
+        doc.quiet = true;
+        doc.OnNewDocument();
+        auto& said = dynamic_cast<DefaultPrompts&>(doc.prompts());
+        said.messages.clear();
+        EXPECT_EQ(importCytoscan(dir.file("rec.hdr"), doc, result), c.ok);
+        EXPECT_EQ(doc.frameCount(), c.frames);
+        EXPECT_EQ(result.frames, c.frames);
+        EXPECT_EQ(said.messages.empty(), c.ok);
+        if (c.frames == 0) continue;
+        EXPECT_EQ(doc.fps, 30.0);
+        EXPECT_EQ(doc.GetTitle(), "raw ops");
+        EXPECT_EQ(doc.xScale, 0.8);
+        EXPECT_TRUE(result.calibrated);
+        EXPECT_EQ(doc.movie->selectImage(1)->row(2)[5], sample(1, 2 * 8 + 5) / 4);
+    }
 }
