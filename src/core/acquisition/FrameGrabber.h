@@ -104,6 +104,26 @@ int fgwait(int milliseconds);
 // posts it to its own thread and runs fgcheck there.
 void fgSetFrameReady(std::function<void()> notify);
 
+// What the user interface asks of the camera, with this camera layer's answers:
+// no trigger input, no flickerless mode, binning off, a pixel clock of
+// 0..1 MHz in steps of 1 that changes nothing, no focus motor (the focus
+// commands do nothing) and one video input channel.
+struct FgCapabilities {
+    bool triggerInput = false;
+    bool flickerless = false;
+    bool binning = false;
+    int pixelClockMin = 0, pixelClockMax = 1, pixelClockStep = 1;
+    bool focusMotor = false;
+    int inputChannels = 1;
+};
+inline constexpr FgCapabilities fgCapabilities() {
+    return {};
+}
+// Accepted and without effect.
+inline bool fgSetPixelClock(int) {
+    return true;
+}
+
 // The camera's name for documents and information texts: "Miravel", marked
 // when the frames are synthetic.
 std::string fgCapturedBy();

@@ -107,12 +107,16 @@ TEST_P(BrightnessOnCamera, ConvergesOnTheTarget) {
     settings().setInt("miravel", "flashduration", GetParam());
     ASSERT_EQ(fginit(), 1);
     ASSERT_TRUE(fgIsSynthetic());
+    fgSetFlash(GetParam(), true); // the first frame already has this exposure
     ASSERT_EQ(fggrab(), 1);
     BrightnessController& b = brightnessController();
     b.setFlash(GetParam());
     ASSERT_EQ(fgwait(2000), FgCheck::NewFrame);
     const int start = b.brightness;
-    EXPECT_GT(std::abs(start - b.target), 30) << "the start is not far off";
+    if (GetParam() < 3500)
+        EXPECT_LT(start, b.target - 50) << "too dark to start with";
+    else
+        EXPECT_GT(start, b.target + 20) << "too bright to start with";
     for (int i = 0; i < 400; ++i) ASSERT_EQ(fgwait(2000), FgCheck::NewFrame);
     EXPECT_NEAR(b.brightness, b.target, b.goodErr);
     EXPECT_EQ(fgCurrentFlash(), b.flash);
