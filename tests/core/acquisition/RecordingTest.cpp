@@ -114,6 +114,10 @@ TEST_F(RecordingFromCamera, ThreeHundredFramesComeBackAsTheCameraMadeThem) {
         ASSERT_EQ(fginit(), 1);
         CZRMovie movie;
         movie.loop = 0;
+        // The unpaced camera makes frames faster than any real one: on a busy
+        // machine the writer would fall behind and drop, which is not what this
+        // test is about.
+        movie.dropWhenBehind = false;
         RecordingSession session;
         std::string error;
         const std::string path = *target ? dir.file(target) : "";
