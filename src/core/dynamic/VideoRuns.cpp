@@ -7,12 +7,12 @@
 #include <cstdio>
 
 namespace {
-// The document's ROI over one frame, in frame coordinates (empty: no ROI).
-ImageRect roiOver(const CDidoRedDoc& doc, const CZRimage& frame) {
+// The document's ROI in frame coordinates (empty: no ROI). The view draws each
+// frame at its offsets under a fixed ROI, so the ROI covers the pixels shown
+// under it: stored pixel = ROI position - the frame's offset.
+ImageRect roiOver(const CDidoRedDoc& doc) {
     if (!doc.hasRoi()) return {};
-    return ImageRect{doc.roi.left + frame.xOrigin, doc.roi.top + frame.frameYOrigin(),
-                     doc.roi.right + frame.xOrigin, doc.roi.bottom + frame.frameYOrigin()}
-        .normalized();
+    return ImageRect{doc.roi.left, doc.roi.top, doc.roi.right, doc.roi.bottom}.normalized();
 }
 
 std::string cancelledNote(int done, int total, int first) {
@@ -86,7 +86,7 @@ bool FrameProcessRun::step() {
     if (!started_ || m.processingFailed()) return false;
     if (cancelled_) return false;
     CZRimage& frame = m.currentImage();
-    op_(frame, ignoresRoi_ ? ImageRect{} : roiOver(doc_, frame));
+    op_(frame, ignoresRoi_ ? ImageRect{} : roiOver(doc_));
     ++done_;
     if (m.current + 1 >= last_) return false; // the last frame: finish writes it
     m.selectImage(m.current + 1);             // writes the frame just done
