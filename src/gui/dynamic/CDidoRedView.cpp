@@ -64,6 +64,12 @@ CDidoRedView* CDidoRedView::open(const std::string& path) {
     return new CDidoRedView(std::move(doc));
 }
 
+QSize CDidoRedView::sizeHint() const {
+    // Room for the frame slider under the picture.
+    const QSize picture = ZBasicView::sizeHint();
+    return {picture.width(), picture.height() + SliderHeight};
+}
+
 QString CDidoRedView::videoStatusText(int pane) const {
     const int slot = paneSlot(pane);
     return slot >= 0 ? paneText_[slot] : QString();

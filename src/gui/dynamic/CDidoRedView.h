@@ -40,6 +40,7 @@ public:
     void play(bool loop);
     void stopPlayback();
 
+    QSize sizeHint() const override;
     bool commandState(int id, bool& enabled, bool& checked) override;
     bool onCommand(int id) override;
     void OnUpdate(DocumentView* sender, long hint, void* hintObject) override;
