@@ -15,9 +15,11 @@ ImageRect roiOver(const CDidoRedDoc& doc) {
     return ImageRect{doc.roi.left, doc.roi.top, doc.roi.right, doc.roi.bottom}.normalized();
 }
 
-std::string cancelledNote(int done, int total, int first) {
-    if (done == 0) return " (cancelled before any frame)";
-    return " (cancelled after " + std::to_string(done) + " of " + std::to_string(total) +
+// How far a run that changed the frames where they lie got before it stopped.
+std::string stoppedNote(bool cancelled, int done, int total, int first) {
+    const std::string why = cancelled ? "cancelled" : "stopped by a write error";
+    if (done == 0) return " (" + why + " before any frame)";
+    return " (" + why + " after " + std::to_string(done) + " of " + std::to_string(total) +
            " frames: " + std::to_string(first) + " to " + std::to_string(first + done - 1) + ")";
 }
 } // namespace
@@ -106,7 +108,7 @@ bool FrameProcessRun::finish() {
         // A new file holds only the frames of the range.
         adoptOutput(!whereItLies && (first_ != 0 || last_ != m.count));
     } else if (whereItLies && done > 0) {
-        line += cancelledNote(done, total_, first_);
+        line += stoppedNote(cancelled_, done, total_, first_);
     } else {
         doc_.UpdateAllViews(nullptr);
         return false;
@@ -170,7 +172,7 @@ bool FramePairRun::finish() {
                                                          : "Square of differences to current image";
         doc_.noteProcessed(std::string(word) + "\r\n");
     } else if (changesWhereItLies_ && done_ > 0) {
-        doc_.noteProcessed("frame-pair processing" + cancelledNote(done_, total_, first_) + "\r\n");
+        doc_.noteProcessed("frame-pair processing" + stoppedNote(cancelled_, done_, total_, first_) + "\r\n");
     }
     doc_.UpdateAllViews(nullptr);
     return ok;
@@ -250,7 +252,8 @@ bool VideoExportRun::step() {
 bool VideoExportRun::finish() {
     if (cancelled_) export_.cancel();
     const bool ok = export_.finish() && !cancelled_;
-    if (!ok) std::remove(path_.c_str());
+    if (!ok && started_) std::remove(path_.c_str()); // only what this export began
+    started_ = false;
     logPrintf("%s\n", export_.result().c_str());
     doc_.syncImage();
     return ok;

@@ -237,6 +237,7 @@ TEST_F(VideoFixture, TheExportKeepsAnNtscRateExactAndIsNamedAfterTheMovie) {
     ASSERT_TRUE(reader.open(out, why)) << why;
     EXPECT_EQ(reader.info().frames, 4);
     EXPECT_EQ(double(reader.info().rate) / reader.info().scale, 30000.0 / 1001.0);
+    EXPECT_EQ(doc->exportPath(), dir.file("ntsc.mve-export-1.avi")); // the first export stays
 
     struct Case {
         double fps;
