@@ -3,6 +3,7 @@
 #include "core/analysis/ImageCommands.h"
 #include "core/analysis/filters/FilterCommands.h"
 #include "core/dynamic/VideoCommands.h"
+#include "core/shell/CommandTable.h"
 #include "core/shell/ShellCommands.h"
 #include "gui/dynamic/RunProgress.h"
 #include "gui/shell/WindowHost.h"
@@ -199,7 +200,8 @@ bool CDidoRedView::runFilter(int id) {
     auto run = video_->filterRun(info->command, parameters);
     if (!run) return false;
     storeFilterParameters(info->command, parameters);
-    startRun(std::move(run), QString::fromUtf8(info->menuText).remove('&'));
+    const CommandInfo* command = findCommand(id);
+    startRun(std::move(run), command ? QString::fromUtf8(command->text).remove('&') : QString("Processing"));
     return true;
 }
 
