@@ -9,13 +9,14 @@
 #   image-measured.png  an image with dimensions, grid and ROI, and the dimension list
 #   print-preview.png   the print preview window of that image, opened from the File menu
 #   printed-page.png    a measured image's page printed to PDF (also printed-page.pdf)
+#   video-playing.png   a video opened from the command line, playing in a loop, with the status box
 # Usage: scripts/screenshots.sh [OUTDIR]   (default shots/, which git ignores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-shots}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-cmake --build build -j2 --target orvalis orvalis-demo-data test_gui_ImageViewTest >/dev/null
+cmake --build build -j2 --target orvalis orvalis-cli orvalis-demo-data test_gui_ImageViewTest >/dev/null
 
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
@@ -75,6 +76,18 @@ preview='w=$(xdotool search --sync --onlyvisible --name "^Orvalis" | head -1)
   window=$(xdotool search --sync --onlyvisible --name "Print Preview" | head -1)
   sleep 2'
 shoot print-preview "$preview" "${exam}measured.cs1"
+# A synthetic nailfold video, looping (Ctrl+L), with the status box (View > Status box) showing its panes.
+build/bin/orvalis-cli synth video "$home/nailfold.avi" --frames 90 --width 320 --height 240 --seed 4 --shake 3 >/dev/null
+playing='w=$(xdotool search --sync --onlyvisible --name "Orvalis" | head -1)
+  xdotool windowfocus --sync "$w"
+  xdotool key --clearmodifiers alt+v
+  sleep 0.5
+  xdotool key b
+  sleep 0.5
+  xdotool windowfocus --sync "$w"
+  xdotool key --clearmodifiers ctrl+l
+  sleep 1.3'
+shoot video-playing "$playing" "$home/nailfold.avi"
 # The printed page of a measured image, from the GUI test's print to PDF.
 rm -f "$out/printed-page.pdf"
 ORVALIS_SHOTS=$out QT_QPA_PLATFORM=offscreen build/bin/test_gui_ImageViewTest printedPageHasTheHeaderLines >/dev/null

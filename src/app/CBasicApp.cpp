@@ -1,4 +1,6 @@
 #include "app/CBasicApp.h"
+#include "gui/dynamic/CDidoRedView.h"
+#include "gui/dynamic/RunProgress.h"
 
 #include "app/CBasicMainFrame.h"
 #include "core/db/DatabaseOpen.h"
@@ -85,6 +87,7 @@ bool CBasicApp::InitInstance(const QStringList& arguments) {
     if (commandLine_.batch) {
         batchMode = 1;
         noPrompt = 1;
+        RunProgress::setSynchronous(true); // the action ends before the program closes
         if (int command = commandLine_.actionCommand()) {
             mainFrame_->postBatchCommand(command);
             if (commandLine_.closesAfterAction())
@@ -113,6 +116,9 @@ void CBasicApp::connectDocumentTypes() {
         results->open = [](const std::string& path) -> QWidget* { return CResultView::open(path); };
     if (DocTemplate* image = templates_.find("ZBasicDoc"))
         image->open = [](const std::string& path) -> QWidget* { return ZBasicView::open(path); };
+    // Videos open from ".dcs" records and from AVI files.
+    for (DocTemplate* video : templates_.findAll("CDidoRedDoc"))
+        video->open = [](const std::string& path) -> QWidget* { return CDidoRedView::open(path); };
     if (DocTemplate* dims = templates_.find("ZDimDoc"))
         dims->open = [](const std::string& path) -> QWidget* {
             // A dimension list is never read back: only the program's one list opens.

@@ -8,6 +8,7 @@
 #include "core/analysis/ImageCommands.h"
 #include "core/db/DbCommands.h"
 #include "core/dimensions/DimensionCommands.h"
+#include "core/dynamic/VideoCommands.h"
 #include "core/settings/SettingsStore.h"
 #include "core/settings/WorkingDirectory.h"
 #include "core/shell/Log.h"
@@ -197,8 +198,10 @@ void CBasicMainFrame::buildMenus() {
     add("&Measure",
         {Counting, DimensionLines, Polyline, FreehandLines, FreehandArea, Polygon, Circle, CapillaryWidth,
          MeasureLoops, TraceCapillaries, FindCapillaries, Voronoi, 0, HideDimensions, SwitchList});
-    add("Vi&deo", {Play, StepBack, StepForward, Loop, 0, AutoMovementCorrection, EditAmcRegions,
-                   ManualCorrection, 0, Fcf, Velocity, FlyingSpot});
+    std::vector<int> videoItems = videoMenu();
+    videoItems.insert(videoItems.end(), {0, AutoMovementCorrection, EditAmcRegions, ManualCorrection, 0, Fcf,
+                                         Velocity, FlyingSpot});
+    add("Vi&deo", videoItems);
     add("&View", {ViewToolbar,
                   ViewStatusBar,
                   Status,

@@ -79,6 +79,13 @@ DocTemplate* DocTemplates::find(const std::string& documentClass) {
     return it == templates_.end() ? nullptr : &*it;
 }
 
+std::vector<DocTemplate*> DocTemplates::findAll(const std::string& documentClass) {
+    std::vector<DocTemplate*> found;
+    for (DocTemplate& t : templates_)
+        if (t.documentClass == documentClass) found.push_back(&t);
+    return found;
+}
+
 DocTemplate* DocTemplates::forFile(const std::string& path) {
     size_t dot = path.find_last_of('.');
     size_t slash = path.find_last_of('/');

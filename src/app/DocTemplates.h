@@ -34,6 +34,8 @@ public:
 
     // The template of a document class ("ZBasicDoc", "CResultDoc", ...), registered or not.
     DocTemplate* find(const std::string& documentClass);
+    // Every template of a document class (a class may open several kinds of file).
+    std::vector<DocTemplate*> findAll(const std::string& documentClass);
     // The first registered template whose extension matches the file; picture
     // files (.bmp, .tif, .zrg) go to the image type.
     DocTemplate* forFile(const std::string& path);

@@ -96,9 +96,12 @@ nlohmann::json runVideo(const CliArgs& args) {
     CliOptions options(args, positional,
                        {"first", "last", "save", "frame", "window", "sigma", "level", "gain", "offset",
                         "kernel", "factor", "roi"});
-    const std::string& in = options.positional()[0];
+    // Absolute paths: the record names its movie, wherever the tool ran.
+    const std::string in = std::filesystem::absolute(options.positional()[0]).lexically_normal().string();
     const std::string op = lower(options.positional()[1]);
-    const std::string out = options.text("save");
+    const std::string out = options.has("save")
+                                ? std::filesystem::absolute(options.text("save")).lexically_normal().string()
+                                : "";
     if (out.empty() || lower(std::filesystem::path(out).extension().string()) != ".dcs")
         throw UsageError("--save OUT.dcs is required");
     std::string error;

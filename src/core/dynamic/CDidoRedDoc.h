@@ -114,7 +114,8 @@ public:
     bool importRaw(const std::string& headerPath);
     bool OnImport();
     bool OnImportAvi();
-    // The uncompressed export to the movie's name + "-export.avi".
+    // The uncompressed export to the movie's name + "-export.avi" ("-export-1.avi" ...
+    // when that exists); named after the document for a movie with no file, else empty.
     std::string exportPath() const;
     std::unique_ptr<MovieRun> exportAviRun();
 

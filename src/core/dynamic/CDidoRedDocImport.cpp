@@ -110,7 +110,13 @@ std::string CDidoRedDoc::exportPath() const {
         const size_t dot = stem.find_last_of('.');
         if (dot != std::string::npos && dot > stem.find_last_of('/') + 1) stem.erase(dot);
     }
-    return stem.empty() ? std::string() : stem + "-export.avi";
+    if (stem.empty()) return {};
+    // A generated name never replaces an earlier export: the next free number goes on.
+    std::string name = stem + "-export.avi";
+    std::error_code ec;
+    for (int k = 1; std::filesystem::exists(std::filesystem::symlink_status(name, ec)); ++k)
+        name = stem + "-export-" + std::to_string(k) + ".avi";
+    return name;
 }
 
 // The frame rate as a rational the AVI header can carry exactly: 29.97

@@ -7,17 +7,19 @@
 #include <cstdio>
 
 namespace {
-// The document's ROI over one frame, in frame coordinates (empty: no ROI).
-ImageRect roiOver(const CDidoRedDoc& doc, const CZRimage& frame) {
+// The document's ROI in frame coordinates (empty: no ROI). The view draws each
+// frame at its offsets under a fixed ROI, so the ROI covers the pixels shown
+// under it: stored pixel = ROI position - the frame's offset.
+ImageRect roiOver(const CDidoRedDoc& doc) {
     if (!doc.hasRoi()) return {};
-    return ImageRect{doc.roi.left + frame.xOrigin, doc.roi.top + frame.frameYOrigin(),
-                     doc.roi.right + frame.xOrigin, doc.roi.bottom + frame.frameYOrigin()}
-        .normalized();
+    return ImageRect{doc.roi.left, doc.roi.top, doc.roi.right, doc.roi.bottom}.normalized();
 }
 
-std::string cancelledNote(int done, int total, int first) {
-    if (done == 0) return " (cancelled before any frame)";
-    return " (cancelled after " + std::to_string(done) + " of " + std::to_string(total) +
+// How far a run that changed the frames where they lie got before it stopped.
+std::string stoppedNote(bool cancelled, int done, int total, int first) {
+    const std::string why = cancelled ? "cancelled" : "stopped by a write error";
+    if (done == 0) return " (" + why + " before any frame)";
+    return " (" + why + " after " + std::to_string(done) + " of " + std::to_string(total) +
            " frames: " + std::to_string(first) + " to " + std::to_string(first + done - 1) + ")";
 }
 } // namespace
@@ -86,7 +88,7 @@ bool FrameProcessRun::step() {
     if (!started_ || m.processingFailed()) return false;
     if (cancelled_) return false;
     CZRimage& frame = m.currentImage();
-    op_(frame, ignoresRoi_ ? ImageRect{} : roiOver(doc_, frame));
+    op_(frame, ignoresRoi_ ? ImageRect{} : roiOver(doc_));
     ++done_;
     if (m.current + 1 >= last_) return false; // the last frame: finish writes it
     m.selectImage(m.current + 1);             // writes the frame just done
@@ -106,7 +108,7 @@ bool FrameProcessRun::finish() {
         // A new file holds only the frames of the range.
         adoptOutput(!whereItLies && (first_ != 0 || last_ != m.count));
     } else if (whereItLies && done > 0) {
-        line += cancelledNote(done, total_, first_);
+        line += stoppedNote(cancelled_, done, total_, first_);
     } else {
         doc_.UpdateAllViews(nullptr);
         return false;
@@ -170,7 +172,7 @@ bool FramePairRun::finish() {
                                                          : "Square of differences to current image";
         doc_.noteProcessed(std::string(word) + "\r\n");
     } else if (changesWhereItLies_ && done_ > 0) {
-        doc_.noteProcessed("frame-pair processing" + cancelledNote(done_, total_, first_) + "\r\n");
+        doc_.noteProcessed("frame-pair processing" + stoppedNote(cancelled_, done_, total_, first_) + "\r\n");
     }
     doc_.UpdateAllViews(nullptr);
     return ok;
@@ -250,7 +252,8 @@ bool VideoExportRun::step() {
 bool VideoExportRun::finish() {
     if (cancelled_) export_.cancel();
     const bool ok = export_.finish() && !cancelled_;
-    if (!ok) std::remove(path_.c_str());
+    if (!ok && started_) std::remove(path_.c_str()); // only what this export began
+    started_ = false;
     logPrintf("%s\n", export_.result().c_str());
     doc_.syncImage();
     return ok;

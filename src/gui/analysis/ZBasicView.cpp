@@ -187,10 +187,11 @@ void ZBasicView::paintEvent(QPaintEvent*) {
     frame.fill(Background);
     if (!display_.isNull()) {
         const int w = display_.width(), h = display_.height();
+        const QPoint offset = imageOffset();
         std::vector<int> columns(size_t(std::max(0, vw)));
-        for (int c = 0; c < vw; ++c) columns[size_t(c)] = int(zoom_.toImage(int64_t(c) + sx));
+        for (int c = 0; c < vw; ++c) columns[size_t(c)] = int(zoom_.toImage(int64_t(c) + sx) - offset.x());
         for (int r = 0; r < vh; ++r) {
-            int64_t y = zoom_.toImage(int64_t(r) + sy);
+            int64_t y = zoom_.toImage(int64_t(r) + sy) - offset.y();
             if (y < 0 || y >= h) continue;
             const QRgb* src = reinterpret_cast<const QRgb*>(display_.constScanLine(int(y)));
             QRgb* dst = reinterpret_cast<QRgb*>(frame.scanLine(r));

@@ -68,6 +68,9 @@ public:
     bool onCommand(int id) override;
 
 protected:
+    // Where the image's top-left pixel is drawn, in image pixels (a video
+    // frame lies at its movement-correction offsets).
+    virtual QPoint imageOffset() const { return {}; }
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -6,6 +6,7 @@
 #include "core/dynamic/VideoOpen.h"
 
 #include <cmath>
+#include <random>
 
 namespace {
 // A record as an older program wrote it: the image-document part, then the
@@ -123,6 +124,39 @@ TEST_F(VideoFixture, HostileCountsAndTruncatedRecordsFailCleanly) {
     }
     writeFileBytes(dir.file("good.dcs"), good);
     EXPECT_TRUE(openDoc(dir.file("good.dcs")));
+}
+
+// Random damage to a valid record: every open either fails cleanly or gives a sane document.
+TEST_F(VideoFixture, FuzzedRecordsNeverCrashTheReader) {
+    const std::string movie = writeMovie("fz.mve", 3);
+    const std::vector<uint8_t> seed =
+        oldRecord(6, 2, movie, {{0, 0, 1, 1}, {2, 0, 3, 3}, {4, 0, 5, 5}}, 25.0);
+    std::mt19937 random(99);
+    const int32_t nasty[] = {-1, 0, 1, 0x7FFFFFFF, int32_t(0x80000000), 16, 48, 0x10000};
+    for (int run = 0; run < 400; ++run) {
+        std::vector<uint8_t> bytes = seed;
+        for (int k = 0, n = 1 + int(random() % 4); k < n; ++k) {
+            const size_t at = random() % (bytes.size() - 4);
+            if (random() % 2) {
+                bytes[at] = uint8_t(random());
+            } else {
+                const int32_t v = nasty[random() % std::size(nasty)];
+                std::memcpy(&bytes[at], &v, 4);
+            }
+        }
+        if (random() % 5 == 0) bytes.resize(random() % bytes.size());
+        writeFileBytes(dir.file("fz.dcs"), bytes);
+        auto doc = newDoc();
+        doc->quiet = true;
+        if (doc->OnOpenDocument(dir.file("fz.dcs"))) {
+            EXPECT_LE(doc->frameCount(), 3);
+            EXPECT_TRUE(doc->fps > 0 && std::isfinite(doc->fps));
+            EXPECT_GE(doc->playbackInterval, 1);
+            if (doc->hasFrames()) doc->selectFrame(doc->frameCount() - 1);
+        } else {
+            EXPECT_FALSE(doc->hasFrames());
+        }
+    }
 }
 
 TEST_F(VideoFixture, AMovedRecordFindsItsMovieBesideIt) {

@@ -46,7 +46,7 @@ TEST_F(VideoFixture, AFrameWideFilterEqualsTheStillImageFilterOnEveryFrameOfTheR
     };
     for (const Case& c : cases) {
         auto doc = importedDoc("f.mve", 8);
-        doc->movie->setOffsets(2, 4, 4, 6); // the ROI follows each frame's offsets
+        doc->movie->setOffsets(2, 4, 4, 6);
         std::vector<FramePtr> before;
         for (int i = 0; i < 8; ++i) before.push_back(frameOf(*doc, i));
         doc->setRoi(c.roi);
@@ -57,10 +57,8 @@ TEST_F(VideoFixture, AFrameWideFilterEqualsTheStillImageFilterOnEveryFrameOfTheR
         EXPECT_EQ(doc->rangeFirst, -1);
         for (int i = 0; i < 4; ++i) {
             const CZRimage& was = *before[size_t(2 + i)];
-            ImageRect roi = doc->hasRoi()
-                                ? ImageRect{c.roi.left + was.xOrigin, c.roi.top + was.frameYOrigin(),
-                                            c.roi.right + was.xOrigin, c.roi.bottom + was.frameYOrigin()}
-                                : ImageRect{};
+            // The ROI stays where the view shows it; each frame lies at its offsets beneath.
+            const ImageRect roi{c.roi.left, c.roi.top, c.roi.right, c.roi.bottom};
             EXPECT_TRUE(samePixels(*frameOf(*doc, i), *filtered(was, c.command, c.parameters, roi)))
                 << int(c.command) << " frame " << i;
             EXPECT_EQ(frameOf(*doc, i)->xOrigin, was.xOrigin);
@@ -239,6 +237,7 @@ TEST_F(VideoFixture, TheExportKeepsAnNtscRateExactAndIsNamedAfterTheMovie) {
     ASSERT_TRUE(reader.open(out, why)) << why;
     EXPECT_EQ(reader.info().frames, 4);
     EXPECT_EQ(double(reader.info().rate) / reader.info().scale, 30000.0 / 1001.0);
+    EXPECT_EQ(doc->exportPath(), dir.file("ntsc.mve-export-1.avi")); // the first export stays
 
     struct Case {
         double fps;

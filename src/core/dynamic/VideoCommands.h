@@ -1,0 +1,38 @@
+#pragma once
+// The commands of video windows: their numbers and how the menus show them.
+// Play, the frame steps, Loop and the AVI export are the shell's (the main
+// toolbar and the command line send them); the others are the video view's.
+
+#include "core/shell/CommandTable.h"
+#include "core/shell/ShellCommands.h"
+
+#include <span>
+#include <vector>
+
+namespace VideoCmd {
+inline constexpr int Play = ShellCmd::Play;
+inline constexpr int Loop = ShellCmd::Loop;
+inline constexpr int StepBack = ShellCmd::StepBack;
+inline constexpr int StepForward = ShellCmd::StepForward;
+inline constexpr int ExportAvi = ShellCmd::ExportUncompressedAvi; // also the command line's /a
+inline constexpr int FirstFrame = 33200;
+inline constexpr int FasterStep = 33201;
+inline constexpr int SlowerStep = 33202;
+inline constexpr int Import = 33203;
+inline constexpr int ImportAvi = 33204;
+inline constexpr int SelectImages = 33205;
+inline constexpr int PlaybackSkip = 33206;
+inline constexpr int Properties = 33207;
+inline constexpr int CalculateVelocities = 33208;
+inline constexpr int CompressOutput = 33209;
+inline constexpr int Directories = 33210;
+inline constexpr int SubtractTrace = 33211;
+inline constexpr int SquareOfDifferences = 33212;
+inline constexpr int SquareToCurrent = 33213;
+inline constexpr int DeleteNonselected = 33214;
+inline constexpr int DeleteSelected = 33215;
+} // namespace VideoCmd
+
+std::span<const CommandInfo> videoCommands();
+// The "Video" menu: command numbers, 0 for a separator.
+const std::vector<int>& videoMenu();

@@ -1,0 +1,414 @@
+#include "gui/dynamic/CDidoRedView.h"
+
+#include "core/analysis/ImageCommands.h"
+#include "core/analysis/filters/FilterCommands.h"
+#include "core/dynamic/VideoCommands.h"
+#include "core/shell/CommandTable.h"
+#include "core/shell/ShellCommands.h"
+#include "gui/dynamic/RunProgress.h"
+#include "gui/shell/WindowHost.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+constexpr int SliderHeight = 22;
+// The panes of the frame number, the field number and the time.
+constexpr int ImagePane = 4, FieldPane = 5, TimePane = 8;
+
+int paneSlot(int pane) {
+    return pane == ImagePane ? 0 : pane == FieldPane ? 1 : pane == TimePane ? 2 : -1;
+}
+} // namespace
+
+CDidoRedView::CDidoRedView(std::unique_ptr<CDidoRedDoc> doc, QWidget* parent)
+    : ZBasicView(std::unique_ptr<ZBasicDoc>(doc.release()), parent),
+      video_(static_cast<CDidoRedDoc*>(&document())), playTimer_(new QTimer(this)),
+      slider_(new QSlider(Qt::Horizontal, this)) {
+    setObjectName("CDidoRedView");
+    playTimer_->setObjectName("playTimer");
+    connect(playTimer_, &QTimer::timeout, this, &CDidoRedView::tick);
+    slider_->setObjectName("frameSlider");
+    slider_->setFocusPolicy(Qt::NoFocus);
+    connect(slider_, &QSlider::valueChanged, this, [this](int value) {
+        if (value != video_->currentFrame()) goToFrame(value);
+    });
+    setViewportMargins(0, 0, 0, SliderHeight);
+    placeSlider();
+    updateVideoStatus();
+}
+
+CDidoRedView::~CDidoRedView() {
+    if (progress_) progress_->cancelNow();
+}
+
+CDidoRedView* CDidoRedView::open(const std::string& path) {
+    auto doc = std::make_unique<CDidoRedDoc>();
+    if (path.empty()) {
+        if (!doc->OnNewDocument()) return nullptr;
+        doc->SetTitle("Video");
+    } else if (!doc->OnOpenDocument(path)) {
+        return nullptr;
+    }
+    return new CDidoRedView(std::move(doc));
+}
+
+QSize CDidoRedView::sizeHint() const {
+    // Room for the frame slider under the picture.
+    const QSize picture = ZBasicView::sizeHint();
+    return {picture.width(), picture.height() + SliderHeight};
+}
+
+QString CDidoRedView::videoStatusText(int pane) const {
+    const int slot = paneSlot(pane);
+    return slot >= 0 ? paneText_[slot] : QString();
+}
+
+QPoint CDidoRedView::imageOffset() const {
+    const CZRimage* frame = video_->GetImage();
+    return frame ? QPoint(frame->xOrigin, frame->frameYOrigin()) : QPoint();
+}
+
+void CDidoRedView::placeSlider() {
+    const QRect vp = viewport()->geometry();
+    slider_->setGeometry(vp.left(), vp.bottom() + 1, vp.width(), SliderHeight);
+    const int count = video_->frameCount();
+    slider_->blockSignals(true);
+    slider_->setRange(0, std::max(count - 1, 0));
+    slider_->setValue(video_->currentFrame());
+    slider_->setPageStep(std::max(count / 10, 1));
+    slider_->blockSignals(false);
+    slider_->setEnabled(count > 1 && !progress_);
+}
+
+void CDidoRedView::resizeEvent(QResizeEvent* event) {
+    ZBasicView::resizeEvent(event);
+    placeSlider();
+}
+
+void CDidoRedView::updateVideoStatus() {
+    const QString texts[3] = {QString::fromStdString(video_->imageStatusText()),
+                              QString::fromStdString(video_->fieldStatusText()),
+                              QString::fromStdString(video_->timeStatusText())};
+    const int panes[3] = {ImagePane, FieldPane, TimePane};
+    for (int i = 0; i < 3; ++i) {
+        if (paneText_[i] == texts[i]) continue;
+        paneText_[i] = texts[i];
+        showStatusPane(panes[i], texts[i]);
+    }
+}
+
+void CDidoRedView::OnUpdate(DocumentView* sender, long hint, void* hintObject) {
+    ZBasicView::OnUpdate(sender, hint, hintObject);
+    placeSlider();
+    updateVideoStatus();
+}
+
+void CDidoRedView::paintEvent(QPaintEvent* event) {
+    ZBasicView::paintEvent(event);
+    const std::string mark = playback_.stepMark();
+    if (mark.empty()) return;
+    QPainter p(viewport());
+    p.setPen(Qt::yellow);
+    p.drawText(QPoint(5, 5 + p.fontMetrics().ascent()), QString::fromStdString(mark));
+}
+
+void CDidoRedView::goToFrame(int i) {
+    if (!video_->hasFrames()) return;
+    video_->selectFrame(i); // updates every view of the document
+}
+
+void CDidoRedView::play(bool loop) {
+    if (!VideoPlayback::canPlay(video_->movie.get())) return;
+    playback_.start(loop);
+    playTimer_->start(std::max(1, int(video_->playbackInterval)));
+}
+
+void CDidoRedView::stopPlayback() {
+    playTimer_->stop();
+    playback_.stop();
+    viewport()->update();
+}
+
+void CDidoRedView::tick() {
+    const VideoPlayback::Tick t = playback_.tick(video_->currentFrame(), video_->frameCount());
+    goToFrame(t.frame);
+    if (!t.keepPlaying) stopPlayback();
+}
+
+void CDidoRedView::closeEvent(QCloseEvent* event) {
+    stopPlayback();
+    if (progress_) progress_->cancelNow();
+    ZBasicView::closeEvent(event);
+}
+
+void CDidoRedView::startRun(std::unique_ptr<MovieRun> run, const QString& title) {
+    if (!run) return;
+    stopPlayback();
+    progress_ = RunProgress::drive(
+        std::move(run), this, title,
+        [view = QPointer<CDidoRedView>(this)](bool) {
+            if (!view) return;
+            view->progress_ = nullptr;
+            view->video_->UpdateAllViews(nullptr);
+        },
+        [view = QPointer<CDidoRedView>(this)] {
+            if (view) view->video_->UpdateAllViews(nullptr);
+        });
+    placeSlider();
+}
+
+bool CDidoRedView::save(bool askForName) {
+    CDidoRedDoc& doc = *video_;
+    std::string path = doc.GetPathName();
+    if (askForName || path.empty()) {
+        auto chosen =
+            doc.prompts().chooseSaveFile("Save video", "Videos (*.dcs)|*.dcs||", doc.proposedSavePath());
+        if (!chosen) return false;
+        path = *chosen;
+        if (path.size() < 4 || path.substr(path.size() - 4) != ".dcs") path += ".dcs";
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = askForName ? doc.saveAs(path) : doc.OnSaveDocument(path);
+    QApplication::restoreOverrideCursor();
+    doc.UpdateAllViews(nullptr);
+    return ok;
+}
+
+bool CDidoRedView::runFilter(int id) {
+    const FilterCommandInfo* info = findFilterCommand(id);
+    if (!info || !video_->hasFrames()) return false;
+    FilterParameters parameters = storedFilterParameters(info->command);
+    if (info->command == FilterCommand::LowPass || info->command == FilterCommand::HighPass ||
+        info->command == FilterCommand::SumModifiedLaplacian) {
+        auto size = video_->prompts().askNumber("Input", "window size", parameters.window);
+        if (!size || !(*size >= 1 && *size <= 65535)) return false;
+        parameters.window = int(std::lround(*size));
+    }
+    auto run = video_->filterRun(info->command, parameters);
+    if (!run) return false;
+    storeFilterParameters(info->command, parameters);
+    const CommandInfo* command = findCommand(id);
+    startRun(std::move(run), command ? QString::fromUtf8(command->text).remove('&') : QString("Processing"));
+    return true;
+}
+
+bool CDidoRedView::selectImagesDialog() {
+    QDialog dialog(this);
+    dialog.setWindowTitle("Select images");
+    auto* form = new QFormLayout(&dialog);
+    auto* first = new QSpinBox(&dialog);
+    auto* last = new QSpinBox(&dialog);
+    first->setObjectName("rangeFirst");
+    last->setObjectName("rangeLast");
+    const int count = video_->frameCount();
+    first->setRange(-1, std::max(count - 1, 0));
+    last->setRange(-1, count);
+    first->setSpecialValueText("first");
+    last->setSpecialValueText("last");
+    first->setValue(video_->rangeFirst);
+    last->setValue(video_->rangeLast);
+    form->addRow("First image", first);
+    form->addRow("Last image (excluded)", last);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    if (!video_->setRange(first->value(), last->value())) {
+        video_->prompts().message("The last image must lie after the first.");
+        return false;
+    }
+    return true;
+}
+
+bool CDidoRedView::propertiesDialog() {
+    QDialog dialog(this);
+    dialog.setWindowTitle("Video Sequence Properties");
+    auto* form = new QFormLayout(&dialog);
+    auto* path = new QLineEdit(QString::fromStdString(video_->moviePath), &dialog);
+    auto* fps = new QDoubleSpinBox(&dialog);
+    fps->setDecimals(5);
+    fps->setRange(0.001, 100000);
+    fps->setValue(video_->fps);
+    auto* rate = new QSpinBox(&dialog);
+    auto* scale = new QSpinBox(&dialog);
+    rate->setRange(0, 1 << 30);
+    scale->setRange(0, 1 << 30);
+    rate->setValue(video_->movie ? video_->movie->rate : 0);
+    scale->setValue(video_->movie ? video_->movie->scale : 0);
+    form->addRow("Video data filename", path);
+    form->addRow("Frames per second", fps);
+    form->addRow("avi rate", rate);
+    form->addRow("avi scale", scale);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    return video_->setProperties(path->text().toStdString(), fps->value(), rate->value(), scale->value());
+}
+
+bool CDidoRedView::commandState(int id, bool& enabled, bool& checked) {
+    using namespace VideoCmd;
+    const bool frames = video_->hasFrames();
+    const bool idle = !progress_;
+    checked = false;
+    switch (id) {
+    case Play:
+    case Loop:
+        enabled = idle && VideoPlayback::canPlay(video_->movie.get());
+        checked = playback_.playing() && playback_.looping() == (id == Loop);
+        return true;
+    case StepBack:
+    case StepForward:
+    case FirstFrame:
+    case FasterStep:
+    case SlowerStep:
+        enabled = frames && idle;
+        return true;
+    case DeleteNonselected:
+    case DeleteSelected:
+        enabled = frames && idle && video_->rangeSelected();
+        return true;
+    case CalculateVelocities:
+        enabled = true;
+        checked = video_->calculateVelocities == 1;
+        return true;
+    case CompressOutput:
+        enabled = true;
+        checked = CDidoRedDoc::compressOutput();
+        return true;
+    case Import:
+    case ImportAvi:
+    case Directories:
+    case SelectImages:
+    case PlaybackSkip:
+    case Properties:
+        enabled = idle;
+        return true;
+    case ExportAvi:
+    case SubtractTrace:
+    case SquareOfDifferences:
+    case SquareToCurrent:
+    case ImageCmd::Subtract:
+        enabled = frames && idle;
+        return true;
+    default:
+        break;
+    }
+    if (findFilterCommand(id)) {
+        enabled = frames && idle;
+        return true;
+    }
+    if (!idle && id != ShellCmd::FileSave && id != ShellCmd::FileSaveAs) {
+        // Nothing else touches the frames while a run writes them.
+        bool baseEnabled = false;
+        if (!ZBasicView::commandState(id, baseEnabled, checked)) return false;
+        enabled = false;
+        return true;
+    }
+    return ZBasicView::commandState(id, enabled, checked);
+}
+
+bool CDidoRedView::onCommand(int id) {
+    using namespace VideoCmd;
+    bool enabled = false, checked = false;
+    if (!commandState(id, enabled, checked)) return false;
+    if (!enabled) return false;
+    CDidoRedDoc& doc = *video_;
+    switch (id) {
+    case Play:
+    case Loop:
+        if (playback_.playing())
+            stopPlayback();
+        else
+            play(id == Loop);
+        return true;
+    case StepForward:
+        goToFrame(doc.currentFrame() + 1);
+        return true;
+    case StepBack:
+        goToFrame(doc.currentFrame() > 0 ? doc.currentFrame() - 1 : doc.frameCount() - 1);
+        return true;
+    case FirstFrame:
+        goToFrame(0);
+        return true;
+    case FasterStep:
+        playback_.doubleStep();
+        viewport()->update();
+        return true;
+    case SlowerStep:
+        playback_.halveStep();
+        viewport()->update();
+        return true;
+    case Import:
+        return doc.OnImport();
+    case ImportAvi:
+        return doc.OnImportAvi();
+    case ExportAvi:
+        startRun(doc.exportAviRun(), "Export as AVI");
+        return true;
+    case SelectImages:
+        return selectImagesDialog();
+    case PlaybackSkip: {
+        auto ms = doc.prompts().askNumber("Input", "Playback interval (ms)", doc.playbackInterval);
+        return ms && doc.setPlaybackInterval(int(std::lround(*ms)));
+    }
+    case Properties:
+        return propertiesDialog();
+    case CalculateVelocities:
+        doc.toggleCalculateVelocities();
+        return true;
+    case CompressOutput:
+        CDidoRedDoc::toggleCompressOutput();
+        return true;
+    case Directories:
+        return doc.OnDirectories();
+    case SubtractTrace:
+        startRun(doc.subtractTraceRun(), "Subtract trace");
+        return true;
+    case SquareOfDifferences:
+        startRun(doc.squareDifferencesRun(false), "Square of differences");
+        return true;
+    case SquareToCurrent:
+        startRun(doc.squareDifferencesRun(true), "Square of differences to current image");
+        return true;
+    case DeleteNonselected:
+        startRun(doc.deleteFramesRun(false), "Delete nonselected images");
+        return true;
+    case DeleteSelected:
+        startRun(doc.deleteFramesRun(true), "Delete selected images");
+        return true;
+    case ImageCmd::Subtract: {
+        auto chosen =
+            doc.prompts().chooseOpenFile("Subtract image", ImageDocText::ImageFilter, doc.documentFolder());
+        if (!chosen) return false;
+        startRun(doc.subtractImageRun(*chosen), "Subtract image");
+        return true;
+    }
+    case ImageCmd::RemoveDustMark:
+        startRun(doc.removeDustRun(), "Remove Dust");
+        return true;
+    case ShellCmd::FileSave:
+        return save(false);
+    case ShellCmd::FileSaveAs:
+        return save(true);
+    default:
+        break;
+    }
+    if (findFilterCommand(id)) return runFilter(id);
+    return ZBasicView::onCommand(id);
+}

@@ -1,0 +1,70 @@
+#pragma once
+// CDidoRedView: the window of a video. The image view of the frame shown,
+// plus playback on a timer (with loop and a step that doubles and halves), a
+// frame slider, the status panes of the frame and its time, frames drawn at
+// their movement-correction offsets, and the video commands. Long commands
+// run step by step with a progress window and Cancel.
+//
+// Ownership: the view owns its document (through ZBasicView).
+
+#include "core/dynamic/CDidoRedDoc.h"
+#include "core/dynamic/VideoPlayback.h"
+#include "gui/analysis/ZBasicView.h"
+
+#include <QPointer>
+
+class QSlider;
+class QTimer;
+class RunProgress;
+
+class CDidoRedView : public ZBasicView {
+    Q_OBJECT
+public:
+    explicit CDidoRedView(std::unique_ptr<CDidoRedDoc> doc, QWidget* parent = nullptr);
+    ~CDidoRedView() override;
+
+    // A window on the video at `path` (".dcs" or ".avi"), or a new empty
+    // video when `path` is empty; null when it cannot be read.
+    static CDidoRedView* open(const std::string& path);
+
+    CDidoRedDoc& video() { return *video_; }
+    VideoPlayback& playback() { return playback_; }
+    QSlider* frameSlider() const { return slider_; }
+    QTimer* playTimer() const { return playTimer_; }
+    // The texts of the video's status panes (4, 5 and 8) as last shown.
+    QString videoStatusText(int pane) const;
+    // The long command in progress, or null.
+    RunProgress* progress() const { return progress_; }
+
+    void goToFrame(int i);
+    void play(bool loop);
+    void stopPlayback();
+
+    QSize sizeHint() const override;
+    bool commandState(int id, bool& enabled, bool& checked) override;
+    bool onCommand(int id) override;
+    void OnUpdate(DocumentView* sender, long hint, void* hintObject) override;
+
+protected:
+    QPoint imageOffset() const override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void tick();
+    void updateVideoStatus();
+    void placeSlider();
+    void startRun(std::unique_ptr<MovieRun> run, const QString& title);
+    bool save(bool askForName);
+    bool runFilter(int id);
+    bool selectImagesDialog();
+    bool propertiesDialog();
+
+    CDidoRedDoc* video_;
+    VideoPlayback playback_;
+    QTimer* playTimer_;
+    QSlider* slider_;
+    QPointer<RunProgress> progress_;
+    QString paneText_[3];
+};
