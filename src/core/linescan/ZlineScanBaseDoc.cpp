@@ -417,6 +417,14 @@ bool ZlineScanBaseDoc::rowHasData(uint32_t row) const {
     return t && t->xVector && t->xVector->getDouble(row) > 0;
 }
 
+uint32_t ZlineScanBaseDoc::rowsBefore(uint32_t row) const {
+    const C2DTrace* t = twoDTrace(LineScanTrace::Scan2D);
+    const uint32_t n = rows();
+    if (!t || row >= n) return 0;
+    const uint32_t oldest = uint32_t(std::clamp<int32_t>(t->origin, 0, int32_t(n) - 1));
+    return (row + n - oldest) % n;
+}
+
 void ZlineScanBaseDoc::resetRing() {
     ringPos_ = 0;
     for (const auto& t : traces.traces)

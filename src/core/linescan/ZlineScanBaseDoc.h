@@ -107,6 +107,8 @@ public:
     // The row of the ring k places before `row` (wrapping).
     uint32_t rowBefore(uint32_t row, uint32_t k) const;
     bool rowHasData(uint32_t row) const;
+    // Rows written before `row` that are still in the ring.
+    uint32_t rowsBefore(uint32_t row) const;
     double timePerRow() const { return timePerRow_; }
     double unitsPerPoint() const { return unitsPerPoint_; }
     int points() const;

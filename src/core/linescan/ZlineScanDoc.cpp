@@ -92,13 +92,14 @@ bool ZlineScanDoc::addFrame(const void* owner, const CZRimage& frame) {
         lineMean2_[1] = lineMean2_[0], lineMean2_[0] = m2;
     }
     if (hipass) differenceRow(row);
+    // The ring moves on first, so that the oldest row is known.
+    advanceRing();
     if (cbvOn) {
         if (cbvMethod == CbvMethod::TwoLine)
             twoLineVelocity(row);
         else
             rowVelocity(row, true);
     }
-    advanceRing();
     SetModifiedFlag(true);
     UpdateAllViews(nullptr, HintTraces);
     return true;
@@ -135,7 +136,8 @@ void ZlineScanDoc::rowVelocity(uint32_t row, bool smooth) {
     const uint32_t earlier = rowBefore(row, uint32_t(gap));
     std::vector<double> values;
     const double xRow = image->xVector->getDouble(row);
-    const bool data = rowHasData(row) && rowHasData(earlier) && earlier != row && timePerRow_ > 0;
+    const bool data =
+        rowHasData(row) && rowHasData(earlier) && rowsBefore(row) >= uint32_t(gap) && timePerRow_ > 0;
     if (data) {
         const std::vector<double> a = rowValues(*source, earlier, n), b = rowValues(*source, row, n);
         correlogramRow(a.data(), b.data(), n, values);
@@ -145,7 +147,7 @@ void ZlineScanDoc::rowVelocity(uint32_t row, bool smooth) {
     const double xCorrel = data ? (xRow / gap) * 0.5 / timePerRow_ : 0.0;
     if (smooth) {
         const uint32_t before = rowBefore(row, 1);
-        if (before != row && rowHasData(before) && correl->xVector->getDouble(before) > 0)
+        if (rowsBefore(row) >= 1 && correl->xVector->getDouble(before) > 0)
             smoothCorrelogram(values, rowValues(*correl, before, width), filter);
     }
     std::copy(values.begin(), values.end(), rowAddress(*correl, row));
@@ -173,7 +175,7 @@ void ZlineScanDoc::twoLineVelocity(uint32_t row) {
     correlation->vector->set(row, 0.0);
     const uint32_t window = uint32_t(noOfPoints);
     const uint32_t span = 2 * window;
-    if (span > rows() || !(timePerRow_ > 0)) return;
+    if (rowsBefore(row) + 1 < span || !(timePerRow_ > 0)) return;
     std::vector<double> a(span), b(span);
     for (uint32_t k = 0; k < span; ++k) {
         const uint32_t r = rowBefore(row, span - 1 - k);
