@@ -1,25 +1,16 @@
-// orvalis-cli linescan MOVIE --line x0,y0,x1,y1 [...]: a line scan over a
-// movie's frames with the velocities of every row, and `info SCAN.zrl`.
+// orvalis-cli linescan VIDEO --line x0,y0,x1,y1 [...]: a line scan over a
+// video's frames with the velocities of every row, and `info SCAN.zrl`.
 
 #include "Command.h"
 
+#include "core/dynamic/VideoOpen.h"
 #include "core/linescan/LineScanRun.h"
-#include "core/movie/CZRMovie.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 
 namespace {
-std::string lowerExtension(const std::string& path) {
-    std::string ext = std::filesystem::path(path).extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return ext;
-}
-
 double medianOf(std::vector<double> v) {
     if (v.empty()) return -1.0;
     const size_t m = v.size() / 2;
@@ -38,9 +29,7 @@ nlohmann::json segmentsJson(const std::vector<ScanSegment>& lines) {
 nlohmann::json runLineScan(const CliArgs& args) {
     CliOptions options(args, 1, {"line", "width", "method", "gap", "first", "last", "fps", "save"});
     const std::string in = options.positional().at(0);
-    const std::string ext = lowerExtension(in);
-    if (ext == ".dcs") throw InputError("video documents are not read by this tool yet: scan its movie file");
-    if (ext != ".mve" && ext != ".avi") throw UsageError("a line scan runs over a .mve or .avi movie");
+    if (!isVideoFileName(in)) throw UsageError("a line scan runs over a video: .dcs, .mve or .avi");
     if (!options.has("line")) throw UsageError("--line x0,y0,x1,y1 is required");
     const std::vector<double> ends = options.numbers("line", 4);
     ScanLine line;
@@ -50,15 +39,12 @@ nlohmann::json runLineScan(const CliArgs& args) {
     if (method != "correlation" && method != "twoline" && method != "hough")
         throw UsageError("--method is correlation, twoline or hough");
 
-    if (!std::filesystem::is_regular_file(in)) throw InputError("cannot open \"" + in + "\"");
-    CZRMovie movie;
-    if (!movie.open(in))
-        throw InputError(movie.errorText().empty() ? "cannot read the movie \"" + in + "\""
-                                                   : movie.errorText());
-    // A movie file stores no rate; an AVI states its own.
-    const double stated =
-        ext == ".avi" && movie.rate > 0 && movie.scale > 0 ? double(movie.rate) / movie.scale : 30.0;
-    const double fps = options.number("fps", stated, 0.001, 100000);
+    std::string error;
+    std::unique_ptr<CDidoRedDoc> video = openVideoDocument(in, error);
+    if (!video) throw InputError(error);
+    // The video's own rate and calibration unless told otherwise.
+    const double fps = options.number("fps", video->fps > 0 ? video->fps : 30.0, 0.001, 100000);
+    line.xScale = video->xScale, line.yScale = video->yScale, line.units = video->userUnits;
 
     ZlineScanDoc doc;
     doc.quiet = true;
@@ -68,8 +54,8 @@ nlohmann::json runLineScan(const CliArgs& args) {
     doc.doHough = method == "hough";
     doc.cbvOn = 1;
     LineScanRun run;
-    std::string error;
-    if (!run.start(doc, movie, line, fps, options.integer("first", -1), options.integer("last", -1), error))
+    if (!run.start(doc, *video->movie, line, fps, options.integer("first", -1), options.integer("last", -1),
+                   error))
         throw InputError(error);
     while (run.step()) {
     }
@@ -164,7 +150,7 @@ nlohmann::json describeScan(const std::string& path) {
 }
 
 const CliCommand lineScanCommand{"linescan",
-                                 "linescan MOVIE.mve|.avi --line x0,y0,x1,y1 [--width W] "
+                                 "linescan VIDEO.dcs|.mve|.avi --line x0,y0,x1,y1 [--width W] "
                                  "[--method correlation|twoline|hough] [--gap G] [--first N] [--last M] "
                                  "[--fps F] [--save OUT.zrl]",
                                  runLineScan};

@@ -16,8 +16,8 @@ protected:
     // second loop, whose cells are far enough apart for a gap of 5 rows.
     // Returns the truth in points per second.
     double makeVideo(const std::string& name, std::string& line) {
-        RunResult r = cli({"synth", "video", dir.file(name), "--frames", "60", "--width", "96", "--height",
-                           "96", "--seed", "5", "--flow", "2"});
+        RunResult r = cli({"synth", "video", dir.file(name), "--frames", "60", "--width", "160", "--height",
+                           "120", "--seed", "3", "--flow", "2"});
         EXPECT_EQ(r.exitCode, 0) << r.err;
         std::ifstream in(dir.file(name) + ".truth.json");
         const nlohmann::json truth = nlohmann::json::parse(in);
@@ -55,6 +55,12 @@ TEST_F(LineScanCliTest, VelocitiesOfEveryMethodAndTheSavedScan) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_FALSE(r.json()["houghLines"].empty());
     EXPECT_NEAR(double(r.json()["velocity"]), truth, std::fabs(truth) * 0.05);
+
+    // A video document's frames, here negated: the same streaks, the same velocities.
+    ASSERT_EQ(cli({"video", dir.file("v.mve"), "negative", "--save", dir.file("v.dcs")}).exitCode, 0);
+    r = cli({"linescan", dir.file("v.dcs"), "--line", line, "--width", "3", "--gap", "5"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NEAR(double(r.json()["velocity"]), double(j["velocity"]), std::fabs(truth) * 0.01);
 
     r = cli({"info", dir.file("s.zrl")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
