@@ -55,26 +55,20 @@ void ZlineScanDoc::runHough() {
     hough_ = houghTransform(picture, rowCount, p, s);
 
     // The accumulator as a picture: angle columns, distance rows.
-    C2DTrace* acc = twoDTrace(LineScanTrace::Hough);
-    if (!acc) {
-        auto made = std::make_unique<C2DTrace>();
-        made->name = LineScanTrace::Hough;
-        addTrace(std::move(made));
-        acc = twoDTrace(LineScanTrace::Hough);
-        if (!acc) acc = static_cast<C2DTrace*>(traces.findByName(LineScanTrace::Hough));
-    }
+    auto acc = std::make_unique<C2DTrace>();
     auto accValues = std::make_unique<Cdouble2DVect>(uint16_t(HoughColumns));
-    if (accValues->resize(uint32_t(hough_.distances))) {
+    if (accValues->resize(uint32_t(hough_.distances)))
         std::copy(hough_.scaled.begin(), hough_.scaled.end(), accValues->values().begin());
-        acc->vector = std::move(accValues);
-    }
+    acc->vector = std::move(accValues);
     acc->xVector = std::make_unique<CdoubleVect>();
-    acc->circular = 0, acc->origin = 0, acc->hidden = 0;
+    acc->name = LineScanTrace::Hough;
     acc->yGroup = 114;
     acc->yUnits = "degrees";
     acc->dispYScale = 0.3515625;
     acc->yZero = hough_.thetaMin * 57.29577951471995;
     acc->p1 = 1000.0, acc->p2 = 1.25, acc->p3 = 10.0, acc->p4 = 51200.0, acc->p5 = hough_.direction;
+    while (ZRTrace* old = traces.findByName(LineScanTrace::Hough)) removeTrace(size_t(traces.indexOf(old)));
+    addTrace(std::move(acc));
 
     // Each maximum as a segment over the whole line.
     manualLines.clear();

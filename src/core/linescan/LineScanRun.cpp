@@ -18,7 +18,7 @@ bool LineScanRun::start(ZlineScanDoc& doc, CZRMovie& movie, const ScanLine& line
     }
     // Every frame is a row of the scan: the ring holds them all.
     const int64_t rows = (int64_t(last - first) + doc.samplePeriod - 1) / doc.samplePeriod;
-    doc.pointsToSample = int32_t(std::clamp<int64_t>(rows, 2, 1000000));
+    doc.pointsToSample = int32_t(std::clamp<int64_t>(rows, 2, MaxRows));
     if (!doc.setupScan(this, line, fps, frame->isField(), error)) return false;
     doc_ = &doc;
     movie_ = &movie;

@@ -8,6 +8,8 @@ class CZRMovie;
 
 class LineScanRun {
 public:
+    // A longer range keeps its last rows: the traces are rings of at most this many.
+    static constexpr int64_t MaxRows = 100000;
     // Sets up the scan on `line` for frames first..last (last excluded,
     // normalised as every movie range). False with the reason.
     bool start(ZlineScanDoc& doc, CZRMovie& movie, const ScanLine& line, double fps, int first, int last,

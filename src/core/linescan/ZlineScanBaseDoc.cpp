@@ -48,6 +48,27 @@ bool isTwoD(const ZRTrace* t) {
     return dynamic_cast<const C2DTrace*>(t) && t->vector;
 }
 
+// Rows kept as doubles with an x per row, whatever the file stored.
+void toDoubleRows(C2DTrace& t) {
+    const uint32_t n = t.size();
+    if (!dynamic_cast<Cdouble2DVect*>(t.vector.get())) {
+        const uint16_t w = t.vector->width();
+        auto v = std::make_unique<Cdouble2DVect>(w);
+        if (!v->resize(n))
+            throw ArchiveError(ArchiveError::Cause::BadCount, "no memory for the rows of " + t.name);
+        for (uint32_t i = 0; i < n; ++i)
+            for (uint16_t k = 0; k < w; ++k) v->values()[size_t(i) * w + k] = t.vector->getDouble(i, k);
+        t.vector = std::move(v);
+    }
+    if (!t.xVector || t.xVector->count() != n) {
+        auto x = std::make_unique<CdoubleVect>();
+        if (!x->resize(n))
+            throw ArchiveError(ArchiveError::Cause::BadCount, "no memory for the rows of " + t.name);
+        for (uint32_t i = 0; i < n; ++i) x->set(i, t.xVector ? t.xVector->getDouble(i) : 0.0);
+        t.xVector = std::move(x);
+    }
+}
+
 std::string traceFailure(const char* name, const char* why) {
     return std::string("the \"") + name + "\" trace " + why;
 }
@@ -255,10 +276,8 @@ void ZlineScanBaseDoc::checkTraces() {
                                traceFailure(Scan2D, "is not a whole number of scan rows wide"));
         linesPerSample = twoD2->vector->width() / width;
     }
-    if (!twoD2->xVector || twoD2->xVector->count() != rows) {
-        twoD2->xVector = std::make_unique<CdoubleVect>();
-        if (!twoD2->xVector->resize(rows)) throw ArchiveError(ArchiveError::Cause::BadCount, "no memory");
-    }
+    for (C2DTrace* t : {scan, twoD2, twoDTrace(Difference), twoDTrace(Correlogram), twoDTrace(Hough)})
+        if (t) toDoubleRows(*t);
     if (int64_t(rows) > pointsToSample) {
         logPrintf("NoPtsToSample %i < scantrace %i\n", pointsToSample, int(rows));
         pointsToSample = int32_t(rows);

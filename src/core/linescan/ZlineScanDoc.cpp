@@ -226,8 +226,7 @@ std::vector<double> ZlineScanDoc::correlations() const {
 void ZlineScanDoc::recalculate() {
     for (const char* name : {LineScanTrace::Cbv, LineScanTrace::CbvUncut, LineScanTrace::Correlation})
         if (ZRTrace* t = oneDTrace(name))
-            std::fill(static_cast<CdoubleVect&>(*t->vector).values().begin(),
-                      static_cast<CdoubleVect&>(*t->vector).values().end(), -1.0);
+            for (uint32_t i = 0; i < t->size(); ++i) t->vector->set(i, -1.0);
     const std::vector<uint32_t> order = rowsInOrder();
     if (hipass) {
         average_.clear();

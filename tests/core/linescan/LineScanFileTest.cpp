@@ -168,6 +168,20 @@ TEST_F(LineScanFile, TracesThatDoNotFitTheScan) {
          }},
         {"scan2D with other rows", false,
          [](ZlineScanDoc& d) { d.twoDTrace(LineScanTrace::Scan2D)->vector->resize(5); }},
+        {"8-bit rows without x values are read as doubles", true,
+         [](ZlineScanDoc& d) {
+             for (C2DTrace* t : {d.scanTrace(), d.twoDTrace(LineScanTrace::Scan2D)}) {
+                 auto bytes = std::make_unique<CArrayVect1>(t->vector->width());
+                 bytes->resize(t->size());
+                 for (uint32_t i = 0; i < t->size(); ++i)
+                     for (uint32_t k = 0; k < t->vector->width(); ++k)
+                         bytes->set(i, t->vector->getDouble(i, k), k);
+                 t->vector = std::move(bytes);
+             }
+             d.scanTrace()->xVector.reset();
+             d.oneDTrace(LineScanTrace::Cbv)->vector = std::make_unique<CfloatVect>();
+             d.oneDTrace(LineScanTrace::Cbv)->vector->resize(12);
+         }},
         {"a short cbv trace is remade", true,
          [](ZlineScanDoc& d) { d.oneDTrace(LineScanTrace::Cbv)->vector->resize(3); }},
         {"a correlogram of another width is remade", true,
