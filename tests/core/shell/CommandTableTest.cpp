@@ -9,14 +9,15 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 
 TEST(CommandTable, EveryCommandHasOneEntryWithAName) {
     std::map<int, std::string> ids;
     std::map<std::string, int> names;
-    size_t tables = 0;
+    std::set<std::string> subsystems;
     for (const CommandTableEntry& table : commandTables()) {
-        ++tables;
+        EXPECT_TRUE(subsystems.insert(table.subsystem).second) << table.subsystem << " registered twice";
         for (const CommandInfo& c : table.commands) {
             EXPECT_TRUE(ids.emplace(c.id, table.subsystem).second)
                 << c.id << " twice, again in " << table.subsystem;
@@ -26,7 +27,8 @@ TEST(CommandTable, EveryCommandHasOneEntryWithAName) {
             EXPECT_EQ(findCommand(c.id), &c) << c.name;
         }
     }
-    EXPECT_EQ(tables, 4u);
+    for (const char* expected : {"shell", "subjects", "image", "dimensions", "video"})
+        EXPECT_TRUE(subsystems.count(expected)) << expected;
     EXPECT_EQ(findCommand(1), nullptr);
 }
 
