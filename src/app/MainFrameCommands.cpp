@@ -14,6 +14,7 @@
 #include "core/shell/Log.h"
 #include "core/shell/MemoryStatus.h"
 #include "core/shell/UserPrompts.h"
+#include "core/shell/Version.h"
 #include "gui/analysis/ImageCommandIds.h"
 #include "gui/analysis/ZBasicView.h"
 #include "gui/shell/LocalRequests.h"

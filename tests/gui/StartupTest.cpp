@@ -1,14 +1,13 @@
 // Start-up, the main frame it builds, the command line and the end of the run.
 #include "GuiTestSupport.h"
+#include "support/ProcessStateGuard.h"
 
 #include "app/CBasicApp.h"
 #include "app/CBasicMainFrame.h"
 #include "app/CommandIds.h"
 #include "app/RecordBar.h"
 #include "app/StatusBox.h"
-#include "core/db/AppState.h"
 #include "core/db/CResultDoc.h"
-#include "core/db/DatabaseOpen.h"
 #include "core/image/CZRimage.h"
 #include "core/image/DisplayStretch.h"
 #include "core/image/GreyConversion.h"
@@ -28,6 +27,8 @@
 #include <QTest>
 #include <QToolBar>
 
+#include <optional>
+
 namespace {
 std::vector<int> buttonIds(QToolBar* bar) {
     std::vector<int> ids;
@@ -46,17 +47,13 @@ void writeResults(const std::string& path) {
     doc.addRow({"a.cs1", "first", {12.346}});
     QVERIFY(doc.OnSaveDocument(path));
 }
-
-void resetState() {
-    closeDatabase(appState());
-    appState() = AppState();
-}
 } // namespace
 
 class StartupTest : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { resetState(); }
+    void init() { guard_.emplace(); }
+    void cleanup() { guard_.reset(); }
 
     void startupSeedsSettingsAndWritesTheLog() {
         ProgramHome home;
@@ -101,8 +98,6 @@ private slots:
         QCOMPARE(displayAdjustment().dark, 60);
         QCOMPARE(displayAdjustment().light, 200);
         app.ExitInstance();
-        rgbWeights() = RgbWeights();
-        displayAdjustment() = DisplayAdjustment();
     }
 
     void mainFrameHasTheToolbarsPanesAndBoxes() {
@@ -346,6 +341,9 @@ private slots:
         QVERIFY(log.contains("command 33064 (Export uncompressed avi) is not available yet\n"));
         QVERIFY(log.contains("initinst ok\n"));
     }
+
+private:
+    std::optional<ProcessStateGuard> guard_;
 };
 
 QTEST_MAIN(StartupTest)
