@@ -146,7 +146,9 @@ TEST_F(LineScanFile, WithoutScan2DTheScanTraceServes) {
     ASSERT_TRUE(doc.twoDTrace(LineScanTrace::Scan2D));
     EXPECT_EQ(doc.twoDTrace(LineScanTrace::Scan2D)->vector->width(), 64);
     doc.recalculate();
-    EXPECT_GT(std::count(doc.velocities().begin(), doc.velocities().end(), -1.0), 0);
+    const std::vector<double> velocities =
+        doc.velocities(); // a copy: begin and end must come from one vector
+    EXPECT_GT(std::count(velocities.begin(), velocities.end(), -1.0), 0);
 }
 
 TEST_F(LineScanFile, TracesThatDoNotFitTheScan) {
