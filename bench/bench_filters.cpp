@@ -9,8 +9,8 @@
 #include "core/analysis/filters/BoxFilter.h"
 #include "core/analysis/filters/GaussianBlur.h"
 #include "core/analysis/filters/Kernel3x3.h"
-#include "core/analysis/filters/SimdLanes.h"
 #include "core/image/CZRimage.h"
+#include "core/image/SimdLanes.h"
 
 #include <benchmark/benchmark.h>
 

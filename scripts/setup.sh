@@ -11,7 +11,7 @@ packages=(
   libqhull-dev libcurl4-openssl-dev libv4l-dev
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick poppler-utils ffmpeg sqlite3 qhull-bin
-  python3-pyftpdlib libfftw3-dev libopencv-dev libtiff-tools locales
+  python3-pyftpdlib libfftw3-dev libopencv-dev libtiff-tools locales clang-format
 )
 
 missing=()

@@ -18,6 +18,7 @@
 #include "core/shell/MemoryStatus.h"
 #include "core/shell/ShellCommands.h"
 #include "core/shell/UserPrompts.h"
+#include "core/shell/Version.h"
 #include "gui/analysis/ZBasicView.h"
 #include "gui/cytoscan/OpenCytoscan.h"
 #include "gui/shell/LocalRequests.h"

@@ -4,6 +4,7 @@
 
 #include "core/shell/AppPaths.h"
 #include "core/shell/Log.h"
+#include "core/shell/Version.h"
 
 #include <iostream>
 

@@ -3,6 +3,7 @@
 #include "core/db/CResultDoc.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "core/image/CZRchildimage.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <random>

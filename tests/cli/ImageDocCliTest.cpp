@@ -2,12 +2,15 @@
 
 #include "core/analysis/document/ZBasicDoc.h"
 #include "core/shell/UserPrompts.h"
+#include "support/ProcessStateGuard.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 TEST(ImageDocCli, InfoShowsTheRecordListsAndSubject) {
     TempDir dir;
+    ProcessStateGuard guard;
     useTestSettings(dir);
     AppState state;
     ZBasicDoc doc;

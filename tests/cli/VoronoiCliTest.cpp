@@ -1,14 +1,17 @@
 #include "core/analysis/document/ZBasicDoc.h"
 #include "core/image/CZRimage.h"
 
+#include "support/ProcessStateGuard.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace {
 
 TEST(VoronoiCli, PrintsTheRowAndTheThreeLists) {
     TempDir home;
+    ProcessStateGuard guard;
     useTestSettings(home);
     {
         ZBasicDoc doc;

@@ -1,5 +1,6 @@
 // The results window: mouse selection, copying, printing and its placement.
 #include "GuiTestSupport.h"
+#include "support/ProcessStateGuard.h"
 
 #include "core/settings/SettingsStore.h"
 #include "core/shell/AppPaths.h"
@@ -134,6 +135,7 @@ private slots:
 
     void savingProposesTheTitleAndWritesTheFile() {
         ScriptedPrompts prompts;
+        ProcessStateGuard guard;
         setUserPrompts(&prompts);
         auto doc = sampleTable();
         doc->quiet = false;
@@ -143,7 +145,6 @@ private slots:
         QCOMPARE(prompts.proposedPaths.front(), std::string("caps.rst"));
         QVERIFY(QFile::exists(home_.filePath("saved.rst")));
         QCOMPARE(view.windowTitle(), QString("saved.rst"));
-        setUserPrompts(nullptr);
     }
 
 private:

@@ -1,5 +1,6 @@
 // Start-up, the main frame it builds, the command line and the end of the run.
 #include "GuiTestSupport.h"
+#include "support/ProcessStateGuard.h"
 
 #include "app/CBasicApp.h"
 #include "app/CBasicMainFrame.h"
@@ -30,6 +31,8 @@
 #include <QTest>
 #include <QToolBar>
 
+#include <optional>
+
 namespace {
 std::vector<int> buttonIds(QToolBar* bar) {
     std::vector<int> ids;
@@ -48,17 +51,13 @@ void writeResults(const std::string& path) {
     doc.addRow({"a.cs1", "first", {12.346}});
     QVERIFY(doc.OnSaveDocument(path));
 }
-
-void resetState() {
-    closeDatabase(appState());
-    appState() = AppState();
-}
 } // namespace
 
 class StartupTest : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { resetState(); }
+    void init() { guard_.emplace(); }
+    void cleanup() { guard_.reset(); }
 
     void startupSeedsSettingsAndWritesTheLog() {
         ProgramHome home;
@@ -103,8 +102,6 @@ private slots:
         QCOMPARE(displayAdjustment().dark, 60);
         QCOMPARE(displayAdjustment().light, 200);
         app.ExitInstance();
-        rgbWeights() = RgbWeights();
-        displayAdjustment() = DisplayAdjustment();
     }
 
     void mainFrameHasTheToolbarsPanesAndBoxes() {
@@ -352,6 +349,9 @@ private slots:
                                  .arg(ShellCmd::ExportUncompressedAvi)));
         QVERIFY(log.contains("initinst ok\n"));
     }
+
+private:
+    std::optional<ProcessStateGuard> guard_;
 };
 
 QTEST_MAIN(StartupTest)

@@ -1,6 +1,7 @@
 // Subjects and examinations through the dialogs, the main frame and the
 // examinations window, against a real database in a temporary data folder.
 #include "GuiTestSupport.h"
+#include "support/ProcessStateGuard.h"
 
 #include "app/CBasicApp.h"
 #include "app/CBasicMainFrame.h"
@@ -25,6 +26,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <optional>
+
 namespace {
 QStringList listTexts(QListWidget* list) {
     QStringList out;
@@ -37,6 +40,7 @@ class SubjectsTest : public QObject {
     Q_OBJECT
 private slots:
     void init() {
+        guard_.emplace();
         home_ = std::make_unique<ProgramHome>();
         QDir().mkpath(home_->file("data"));
         prompts_.folder = home_->path("data");
@@ -46,8 +50,7 @@ private slots:
     }
     void cleanup() {
         app_.reset();
-        closeDatabase(appState());
-        appState() = AppState();
+        guard_.reset();
         home_.reset();
     }
 
@@ -188,6 +191,7 @@ private slots:
     }
 
 private:
+    std::optional<ProcessStateGuard> guard_;
     std::unique_ptr<ProgramHome> home_;
     ScriptedPrompts prompts_;
     std::unique_ptr<CBasicApp> app_;

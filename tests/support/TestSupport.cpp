@@ -3,6 +3,8 @@
 #include "core/settings/SettingsStore.h"
 #include "core/shell/Log.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -100,4 +102,8 @@ RunResult runCli(const std::vector<std::string>& args, const std::string& home) 
 void useTestSettings(const TempDir& dir) {
     settings().setFile(dir.file("orvalis.ini"));
     setLogFileName(dir.file("orvalis.log"));
+}
+
+nlohmann::json RunResult::json() const {
+    return nlohmann::json::parse(out);
 }

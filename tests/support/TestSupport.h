@@ -1,7 +1,7 @@
 #pragma once
 // Helpers shared by the test programs.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <filesystem>
@@ -32,7 +32,8 @@ struct RunResult {
     int exitCode = -1;
     std::string out;
     std::string err;
-    nlohmann::json json() const { return nlohmann::json::parse(out); }
+    // Standard output parsed as JSON (include <nlohmann/json.hpp> to use it).
+    nlohmann::json json() const;
 };
 
 // Runs a program with arguments (no shell); `env` entries "NAME=value" are added.

@@ -2,6 +2,7 @@
 
 #include "core/db/SubjectQueries.h"
 #include "core/shell/Log.h"
+#include "core/shell/Version.h"
 
 #include <algorithm>
 

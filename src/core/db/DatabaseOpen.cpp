@@ -2,6 +2,7 @@
 
 #include "core/settings/SettingsStore.h"
 #include "core/shell/Log.h"
+#include "core/shell/Version.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "core/image/Demosaic.h"
 
-#include "core/image/VectorKernels.h"
+#include "core/image/SimdLanes.h"
 
 #include <cstddef>
 #include <vector>
@@ -10,11 +10,12 @@ namespace {
 // and red sites), from mosaic rows y - 1 .. y + 2, for the blocks at
 // x = 1 + 2k, into blue, green and red planes of each row. Planes first, interleaved afterwards: both loops
 // vectorise.
-ORVALIS_VECTOR_KERNEL
-void demosaicBlocks(const uint8_t* __restrict up, const uint8_t* __restrict r0, const uint8_t* __restrict r1,
-                    const uint8_t* __restrict down, uint8_t* __restrict b0, uint8_t* __restrict g0,
-                    uint8_t* __restrict c0, uint8_t* __restrict b1, uint8_t* __restrict g1,
-                    uint8_t* __restrict c1, int blocks) {
+[[gnu::always_inline]] inline void demosaicBlocks(const uint8_t* __restrict up, const uint8_t* __restrict r0,
+                                                  const uint8_t* __restrict r1,
+                                                  const uint8_t* __restrict down, uint8_t* __restrict b0,
+                                                  uint8_t* __restrict g0, uint8_t* __restrict c0,
+                                                  uint8_t* __restrict b1, uint8_t* __restrict g1,
+                                                  uint8_t* __restrict c1, int blocks) {
     for (int k = 0; k < blocks; ++k) {
         int x = 1 + 2 * k;
         // Blue site (x, y).
@@ -36,32 +37,42 @@ void demosaicBlocks(const uint8_t* __restrict up, const uint8_t* __restrict r0, 
     }
 }
 
-ORVALIS_VECTOR_KERNEL
-void interleave(const uint8_t* __restrict blue, const uint8_t* __restrict green,
-                const uint8_t* __restrict red, uint8_t* __restrict bgr, int count) {
+[[gnu::always_inline]] inline void interleave(const uint8_t* __restrict blue, const uint8_t* __restrict green,
+                                              const uint8_t* __restrict red, uint8_t* __restrict bgr,
+                                              int count) {
     for (int i = 0; i < count; ++i) {
         bgr[3 * i] = blue[i];
         bgr[3 * i + 1] = green[i];
         bgr[3 * i + 2] = red[i];
     }
 }
+
+// Row pairs from y = 1, for every row pair with the mosaic rows it needs.
+struct DemosaicRows {
+    template <int L>
+    [[gnu::always_inline]] static void run(const uint8_t* mosaic, int mosaicStride, int width, int height,
+                                           uint8_t* bgr, int bgrStride) {
+        const int blocks = (width - 2) / 2;
+        std::vector<uint8_t> planes(size_t(width) * 6);
+        const int first = 1, count = 2 * blocks;
+        for (int y = 1; y < height - 2; y += 2) {
+            const uint8_t* r0 = mosaic + ptrdiff_t(y) * mosaicStride;
+            uint8_t* p = planes.data();
+            demosaicBlocks(r0 - mosaicStride, r0, r0 + mosaicStride, r0 + 2 * ptrdiff_t(mosaicStride), p,
+                           p + width, p + 2 * width, p + 3 * width, p + 4 * width, p + 5 * width, blocks);
+            for (int row = 0; row < 2; ++row) {
+                const uint8_t* q = planes.data() + size_t(row) * 3 * width + first;
+                interleave(q, q + width, q + 2 * width, bgr + ptrdiff_t(y + row) * bgrStride + 3 * first,
+                           count);
+            }
+        }
+    }
+};
 } // namespace
 
 void demosaic(const uint8_t* mosaic, int mosaicStride, int width, int height, uint8_t* bgr, int bgrStride) {
-    int blocks = width >= 3 ? (width - 2) / 2 : 0;
-    if (blocks == 0 || height < 4) return;
-    std::vector<uint8_t> planes(size_t(width) * 6);
-    int first = 1, count = 2 * blocks;
-    for (int y = 1; y < height - 2; y += 2) {
-        const uint8_t* r0 = mosaic + ptrdiff_t(y) * mosaicStride;
-        uint8_t* p = planes.data();
-        demosaicBlocks(r0 - mosaicStride, r0, r0 + mosaicStride, r0 + 2 * ptrdiff_t(mosaicStride), p,
-                       p + width, p + 2 * width, p + 3 * width, p + 4 * width, p + 5 * width, blocks);
-        for (int row = 0; row < 2; ++row) {
-            const uint8_t* p = planes.data() + size_t(row) * 3 * width + first;
-            interleave(p, p + width, p + 2 * width, bgr + ptrdiff_t(y + row) * bgrStride + 3 * first, count);
-        }
-    }
+    if (width < 4 || height < 4) return;
+    simd::runWidest<DemosaicRows>(mosaic, mosaicStride, width, height, bgr, bgrStride);
 }
 
 std::unique_ptr<uint8_t[]> demosaic(const uint8_t* mosaic, int mosaicStride, int width, int height) {

@@ -2,7 +2,7 @@
 
 #include "core/image/CZRimage.h"
 #include "core/image/RowDriver.h"
-#include "core/image/VectorKernels.h"
+#include "core/image/SimdLanes.h"
 #include "core/settings/SettingsStore.h"
 
 #include <cmath>
@@ -45,18 +45,20 @@ uint32_t fixedPointFactor(double weight) {
     return 0;
 }
 
-// Whether trunc(v * weight + carry) == trunc(v * weight) + carry for every byte v and carry.
 // (v * k) >> 16 summed over blue, green, red pixels of 3 bytes.
-ORVALIS_VECTOR_KERNEL
-void fixedPointBgrRow(const uint8_t* __restrict bgr, uint8_t* __restrict grey, int count, uint16_t kr,
-                      uint16_t kg, uint16_t kb) {
-    for (int x = 0; x < count; ++x) {
-        uint32_t sum = ((bgr[3 * x + 2] * uint32_t(kr)) >> 16) + ((bgr[3 * x + 1] * uint32_t(kg)) >> 16) +
-                       ((bgr[3 * x] * uint32_t(kb)) >> 16);
-        grey[x] = uint8_t(sum);
+struct FixedPointBgrRow {
+    template <int L>
+    [[gnu::always_inline]] static void run(const uint8_t* __restrict bgr, uint8_t* __restrict grey, int count,
+                                           uint16_t kr, uint16_t kg, uint16_t kb) {
+        for (int x = 0; x < count; ++x) {
+            uint32_t sum = ((bgr[3 * x + 2] * uint32_t(kr)) >> 16) + ((bgr[3 * x + 1] * uint32_t(kg)) >> 16) +
+                           ((bgr[3 * x] * uint32_t(kb)) >> 16);
+            grey[x] = uint8_t(sum);
+        }
     }
-}
+};
 
+// Whether trunc(v * weight + carry) == trunc(v * weight) + carry for every byte v and carry.
 bool carryAddsExactly(double weight) {
     for (int v = 0; v < 256; ++v) {
         long long base = truncWide(double(v) * weight);
@@ -99,7 +101,7 @@ void GreyConverter::convert(const uint8_t* __restrict red, const uint8_t* __rest
     if (fixedPoint_) {
         const uint32_t kr = factor_[0], kg = factor_[1], kb = factor_[2];
         if (step == 3 && red == blue + 2 && green == blue + 1) {
-            fixedPointBgrRow(blue, grey, count, uint16_t(kr), uint16_t(kg), uint16_t(kb));
+            simd::runWidest<FixedPointBgrRow>(blue, grey, count, uint16_t(kr), uint16_t(kg), uint16_t(kb));
             return;
         }
         for (int x = 0; x < count; ++x)

@@ -1,6 +1,7 @@
 #include "core/shell/Log.h"
 
 #include "core/shell/MemoryStatus.h"
+#include "core/shell/Version.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -21,6 +21,3 @@ void writeStartBanner(const std::string& settingsPath);
 void writeMemoryReport();
 // "end:" and the local time, at the end of the run.
 void writeEndLine();
-
-inline constexpr int VersionNumbers[4] = {4, 54, 0, 0};
-inline constexpr const char* VersionText = "4.54.0.0";

@@ -15,3 +15,7 @@ UserPrompts& userPrompts() {
 void setUserPrompts(UserPrompts* prompts) {
     installed() = prompts;
 }
+
+UserPrompts* installedUserPrompts() {
+    return installed();
+}

@@ -82,3 +82,5 @@ public:
 // until then (and in the command-line tool) a DefaultPrompts answers.
 UserPrompts& userPrompts();
 void setUserPrompts(UserPrompts* prompts);
+// The prompts last installed, or null when none is.
+UserPrompts* installedUserPrompts();

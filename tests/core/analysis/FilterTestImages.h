@@ -2,9 +2,9 @@
 // Small images for the filter tests: seeded random pixels, read and written
 // through plain vectors so the references stay independent of the filters.
 
-#include "core/analysis/filters/SimdLanes.h"
 #include "core/image/CZRchildimage.h"
 #include "core/image/CZRimage.h"
+#include "support/VectorWidths.h"
 
 #include <gtest/gtest.h>
 
@@ -53,17 +53,4 @@ inline Grid gridOf(const CZRimage& image, int left, int top, int right, int bott
 
 inline int clampByte(long long v) {
     return v < 0 ? 0 : v > 255 ? 255 : int(v);
-}
-
-// Runs check() with each vector width the kernels have (those above this
-// processor's fall back to its widest), then lifts the cap again.
-template <class Check> void forEachVectorWidth(Check check) {
-    for (simd::Level level : {simd::Level::Baseline, simd::Level::Avx2, simd::Level::Avx512}) {
-        simd::limitLevel(level);
-        SCOPED_TRACE(level == simd::Level::Baseline ? "4 lanes"
-                     : level == simd::Level::Avx2   ? "8 lanes"
-                                                    : "16 lanes");
-        check();
-    }
-    simd::limitLevel(simd::Level::Avx512);
 }

@@ -5,6 +5,7 @@
 #include "core/analysis/document/ZBasicDoc.h"
 #include "core/image/CZRimage.h"
 #include "core/shell/Log.h"
+#include "support/ProcessStateGuard.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -64,12 +65,12 @@ struct ImageDocFixture : ::testing::Test {
     TempDir dir;
     AppState state;
     ScriptedImagePrompts prompts;
+    ProcessStateGuard guard;
 
     void SetUp() override {
         useTestSettings(dir);
         setUserPrompts(&prompts);
     }
-    void TearDown() override { setUserPrompts(nullptr); }
 
     std::unique_ptr<ZBasicDoc> newDoc() {
         auto doc = std::make_unique<ZBasicDoc>();

@@ -1,6 +1,7 @@
 #include "core/charts/CAxis.h"
 #include "core/shell/Log.h"
 
+#include "support/ProcessStateGuard.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,7 @@ TEST(CAxis, AnXAxisInOtherUnitsStaysDecimal) {
 
 TEST(CAxis, ZeroScaleFailsAndIsLogged) {
     TempDir dir;
+    ProcessStateGuard guard;
     setLogFileName(dir.file("orvalis.log"));
     enableLog(true);
     CAxis axis = yAxis();

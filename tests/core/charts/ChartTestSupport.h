@@ -6,6 +6,7 @@
 #include "core/charts/ZchartDoc.h"
 #include "core/settings/SettingsStore.h"
 #include "core/shell/UserPrompts.h"
+#include "support/ProcessStateGuard.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -63,10 +64,10 @@ inline std::unique_ptr<ZRTrace> doubleTrace(std::vector<double> samples, const s
 struct ChartFixture : ::testing::Test {
     TempDir dir;
     ScriptedChartPrompts prompts;
+    ProcessStateGuard guard;
 
     void SetUp() override {
         useTestSettings(dir);
         setUserPrompts(&prompts);
     }
-    void TearDown() override { setUserPrompts(nullptr); }
 };

@@ -5,6 +5,8 @@
 
 #include "core/charts/DataExchange.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <cstdlib>
 

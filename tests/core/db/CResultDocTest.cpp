@@ -15,6 +15,7 @@ const ColumnDefinition Columns[] = {
 
 struct CResultDocTest : ::testing::Test {
     TempDir dir;
+    ProcessStateGuard guard;
     AppState state;
     CResultDoc doc;
     void SetUp() override {

@@ -5,6 +5,7 @@
 #include "core/db/AppState.h"
 #include "core/db/DatabaseOpen.h"
 #include "core/shell/Log.h"
+#include "support/ProcessStateGuard.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,7 @@ struct DataFolderFixture : ::testing::Test {
     TempDir dir;
     AppState state;
     DefaultPrompts prompts;
+    ProcessStateGuard guard;
     std::string dbPath;
 
     void SetUp() override {
@@ -42,6 +44,5 @@ struct DataFolderFixture : ::testing::Test {
         dbPath = dir.file("tarn.db");
         ASSERT_TRUE(openDatabaseAt(state, dbPath, prompts));
     }
-    void TearDown() override { enableLog(false); }
     std::string logText() const { return readFileText(dir.file("orvalis.log")); }
 };

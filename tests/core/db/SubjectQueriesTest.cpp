@@ -204,6 +204,7 @@ TEST_F(SubjectQueries, ExamsWindowListsSelectsAndOpensResults) {
 
 TEST(SubjectQueriesWithoutDatabase, EveryOperationIsSkipped) {
     TempDir dir;
+    ProcessStateGuard guard;
     useTestSettings(dir);
     AppState state;
     EXPECT_TRUE(findSubjectIds(state, "").empty());

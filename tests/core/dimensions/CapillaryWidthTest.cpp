@@ -3,6 +3,7 @@
 #include "core/image/CZRimage.h"
 #include "core/image/GreyConversion.h"
 #include "core/settings/SettingsStore.h"
+#include "support/ProcessStateGuard.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +106,7 @@ TEST(CapillaryWidth, AnyPixelSourceWillDo) {
 
 TEST(CapillaryWidth, SettingsHaveTheirDefaults) {
     TempDir dir;
+    ProcessStateGuard guard;
     useTestSettings(dir);
     CapillaryWidthSettings s = readCapillaryWidthSettings();
     EXPECT_EQ(s.method, 2);

@@ -1,5 +1,6 @@
 #include "core/dimensions/CDimShapes.h"
 #include "core/shell/Log.h"
+#include "support/ProcessStateGuard.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -220,6 +221,7 @@ TEST(DimTortuosity, ZigzagCountsThreeBends) {
 
 TEST(DimTortuosity, ShortStepsMergeIntoOneStepAndTheTraceLogsIt) {
     TempDir dir;
+    ProcessStateGuard guard;
     useTestSettings(dir);
     enableLog(true);
     tortuosityParams() = TortuosityParams{};

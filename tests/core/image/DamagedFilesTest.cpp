@@ -4,6 +4,7 @@
 #include "core/image/CZRimage.h"
 #include "core/image/Dib.h"
 #include "core/shell/UserPrompts.h"
+#include "support/ProcessStateGuard.h"
 #include "support/TestSupport.h"
 
 #include "IndexedBitmaps.h"
@@ -40,7 +41,6 @@ protected:
         image.frameNumber = 17;
         image.row(3)[5] = 99;
     }
-    void TearDown() override { setUserPrompts(nullptr); }
 
     // The image of SetUp, untouched.
     void expectUnchanged(const std::string& what) {
@@ -63,6 +63,7 @@ protected:
 
     TempDir dir;
     DefaultPrompts prompts;
+    ProcessStateGuard guard;
     CZRimage image;
 };
 } // namespace

@@ -10,7 +10,9 @@
 #include "core/image/Palettes.h"
 #include "core/settings/SettingsStore.h"
 #include "core/shell/Log.h"
+#include "support/ProcessStateGuard.h"
 #include "support/TestSupport.h"
+#include "support/VectorWidths.h"
 
 #include <gtest/gtest.h>
 
@@ -65,20 +67,23 @@ std::vector<uint8_t> packedBitmap(int width, int height, int bits, const std::ve
 } // namespace
 
 TEST(Demosaic, MatchesThePerSiteRuleInsideTheBorder) {
-    for (auto [w, h] : {std::pair{16, 12}, std::pair{17, 9}, std::pair{6, 5}}) {
+    // 131 wide: 64 blocks a row pair, enough for the widest vectors and a remainder.
+    for (auto [w, h] : {std::pair{16, 12}, std::pair{17, 9}, std::pair{6, 5}, std::pair{131, 9}}) {
         CZRimage mosaic(w, h, 0, FieldMode::Frame, ColourSet::Bayer);
         fillRandom(mosaic, unsigned(w * h));
-        auto out = demosaic(mosaic.data, mosaic.stride, w, h);
-        for (int y = 1; y < h; ++y)
-            for (int x = 1; x < w; ++x) {
-                // Written: blocks at odd x < w - 2 and odd y < h - 2, two pixels each way.
-                int bx = x % 2 ? x : x - 1, by = y % 2 ? y : y - 1;
-                if (bx >= w - 2 || by >= h - 2) continue;
-                auto expected = referenceDemosaic(mosaic, x, y);
-                const uint8_t* px = out.get() + (size_t(y) * w + x) * 3;
-                ASSERT_EQ((std::array<int, 3>{px[0], px[1], px[2]}), expected)
-                    << w << "x" << h << " at " << x << "," << y;
-            }
+        forEachVectorWidth([&, w = w, h = h] {
+            auto out = demosaic(mosaic.data, mosaic.stride, w, h);
+            for (int y = 1; y < h; ++y)
+                for (int x = 1; x < w; ++x) {
+                    // Written: blocks at odd x < w - 2 and odd y < h - 2, two pixels each way.
+                    int bx = x % 2 ? x : x - 1, by = y % 2 ? y : y - 1;
+                    if (bx >= w - 2 || by >= h - 2) continue;
+                    auto expected = referenceDemosaic(mosaic, x, y);
+                    const uint8_t* px = out.get() + (size_t(y) * w + x) * 3;
+                    ASSERT_EQ((std::array<int, 3>{px[0], px[1], px[2]}), expected)
+                        << w << "x" << h << " at " << x << "," << y;
+                }
+        });
     }
 }
 
@@ -101,19 +106,24 @@ TEST(GreyConversion, MatchesTheThreeStepRuleForManyWeights) {
          {RgbWeights{}, RgbWeights{0.2126, 0.7152, 0.0722}, RgbWeights{1.0 / 3, 1.0 / 3, 1.0 / 3},
           RgbWeights{0.5, 0.9, 0.7}, RgbWeights{-0.3, 1.2, 0.1}, RgbWeights{0, 0, 1}}) {
         GreyConverter converter(w);
-        std::vector<uint8_t> bgr(3 * 4096), grey(4096);
+        std::vector<uint8_t> bgr(3 * 4096);
         for (auto& b : bgr) b = uint8_t(random());
-        converter.convertBgr(bgr.data(), 3, grey.data(), 4096);
-        for (int i = 0; i < 4096; ++i) {
-            int expected = referenceGrey(w.red, w.green, w.blue, bgr[3 * i + 2], bgr[3 * i + 1], bgr[3 * i]);
-            ASSERT_EQ(grey[i], expected) << w.red << "," << w.green << "," << w.blue << " pixel " << i;
-            ASSERT_EQ(weightedGrey(w, bgr[3 * i + 2], bgr[3 * i + 1], bgr[3 * i]), expected);
-        }
+        forEachVectorWidth([&] {
+            std::vector<uint8_t> grey(4096);
+            converter.convertBgr(bgr.data(), 3, grey.data(), 4096);
+            for (int i = 0; i < 4096; ++i) {
+                int expected =
+                    referenceGrey(w.red, w.green, w.blue, bgr[3 * i + 2], bgr[3 * i + 1], bgr[3 * i]);
+                ASSERT_EQ(grey[i], expected) << w.red << "," << w.green << "," << w.blue << " pixel " << i;
+                ASSERT_EQ(weightedGrey(w, bgr[3 * i + 2], bgr[3 * i + 1], bgr[3 * i]), expected);
+            }
+        });
     }
     EXPECT_TRUE(GreyConverter(RgbWeights{}).usesFixedPoint());
 }
 
 TEST(GreyConversion, WeightsComeFromTheSettings) {
+    ProcessStateGuard guard;
     TempDir dir;
     useTestSettings(dir);
     loadRgbWeights();
@@ -129,7 +139,6 @@ TEST(GreyConversion, WeightsComeFromTheSettings) {
     ASSERT_TRUE(convertToGrey(grey, colour, GreyConverter(rgbWeights())));
     EXPECT_EQ(grey.row(0)[0], 200);
     EXPECT_EQ(grey.row(0)[1], 0);
-    rgbWeights() = RgbWeights{};
 }
 
 TEST(Palettes, TablesFollowTheirRules) {
@@ -160,6 +169,7 @@ TEST(Palettes, TablesFollowTheirRules) {
 }
 
 TEST(Palettes, SetPaletteWrapsAndBlackZeroBlanksEntryZero) {
+    ProcessStateGuard guard;
     displayAdjustment().on = false;
     CZRimage image(4, 4, 0, FieldMode::Frame, ColourSet::Grey);
     EXPECT_EQ(image.setPalette(12), 0);
@@ -171,7 +181,6 @@ TEST(Palettes, SetPaletteWrapsAndBlackZeroBlanksEntryZero) {
     image.setBlackZero(false);
     image.setPalette(1);
     EXPECT_EQ(table()[0], 255); // entry 0 of the colour scale is blue again
-    displayAdjustment().on = true;
 }
 
 TEST(DisplayStretch, FindsTheLimitsAroundThePeak) {
@@ -210,6 +219,7 @@ TEST(DisplayStretch, AnEmptyHistogramKeepsTheFullRange) {
 }
 
 TEST(DisplayStretch, LevelsComeFromTheSettingsAndMarkTheImage) {
+    ProcessStateGuard guard;
     TempDir dir;
     useTestSettings(dir);
     settings().setString("Settings", "adjustpaldark", "50.9");
@@ -224,7 +234,6 @@ TEST(DisplayStretch, LevelsComeFromTheSettingsAndMarkTheImage) {
     displayAdjustment().on = false;
     image.setPalette(-1);
     EXPECT_EQ(image.paletteAdjusted, 0);
-    displayAdjustment() = DisplayAdjustment{};
 }
 
 TEST(Dib, ToDibDescribesATopDownBitmap) {

@@ -3,6 +3,7 @@
 #include "core/image/CZRchildimage.h"
 #include "core/image/CZRimage.h"
 #include "core/shell/Log.h"
+#include "support/ProcessStateGuard.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@ protected:
     }
     std::string logText() { return readFileText(dir.file("orvalis.log")); }
     TempDir dir;
+    ProcessStateGuard guard;
 };
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "core/image/TiffFile.h"
 #include "core/image/ZrgFile.h"
 #include "core/shell/UserPrompts.h"
+#include "support/ProcessStateGuard.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -71,9 +72,9 @@ protected:
         rgbWeights() = RgbWeights{};
         setUserPrompts(&prompts);
     }
-    void TearDown() override { setUserPrompts(nullptr); }
     TempDir dir;
     DefaultPrompts prompts;
+    ProcessStateGuard guard;
 };
 } // namespace
 

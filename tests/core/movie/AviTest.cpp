@@ -13,6 +13,7 @@
 #include "core/shell/UserPrompts.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdlib>
@@ -111,10 +112,6 @@ protected:
         enableLog(true);
         setUserPrompts(&prompts);
     }
-    void TearDown() override {
-        enableLog(false);
-        setUserPrompts(nullptr);
-    }
 
     static RunResult ffmpeg(std::vector<std::string> args) {
         args.insert(args.begin(), {"-v", "error", "-nostdin", "-y"});
@@ -160,6 +157,7 @@ protected:
     static TempDir* peers;
     TempDir dir;
     ChoosingPrompts prompts;
+    ProcessStateGuard guard;
 };
 
 TempDir* AviTest::peers = nullptr;

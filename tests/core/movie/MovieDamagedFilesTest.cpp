@@ -22,10 +22,6 @@ protected:
         enableLog(true);
         setUserPrompts(&prompts);
     }
-    void TearDown() override {
-        enableLog(false);
-        setUserPrompts(nullptr);
-    }
 
     static std::vector<uint8_t> validMovie(Layout layout, int frames) {
         std::vector<FramePtr> list;
@@ -49,6 +45,7 @@ protected:
 
     TempDir dir;
     DefaultPrompts prompts;
+    ProcessStateGuard guard;
 };
 } // namespace
 

@@ -29,10 +29,6 @@ protected:
         enableLog(true);
         setUserPrompts(&prompts);
     }
-    void TearDown() override {
-        enableLog(false);
-        setUserPrompts(nullptr);
-    }
 
     // A current-layout movie file of `n` test frames, as recording leaves it.
     std::string writeMovie(const std::string& name, int n, int colourSet = ColourSet::Grey) {
@@ -68,6 +64,7 @@ protected:
 
     TempDir dir;
     DefaultPrompts prompts;
+    ProcessStateGuard guard;
 };
 
 // Limits the size of files this process writes, for the life of the object.

@@ -16,10 +16,6 @@ protected:
         enableLog(true);
         setUserPrompts(&prompts);
     }
-    void TearDown() override {
-        enableLog(false);
-        setUserPrompts(nullptr);
-    }
 
     // Records `frames` test frames into a memory ring of `slots`.
     void recordIntoMemory(CZRMovie& movie, int slots, int frames, bool loop, int width = 64,
@@ -37,6 +33,7 @@ protected:
 
     TempDir dir;
     DefaultPrompts prompts;
+    ProcessStateGuard guard;
     FakeAcquisition acquisition;
     ScopedAcquisition installed{acquisition};
 };

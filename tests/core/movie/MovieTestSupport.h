@@ -6,6 +6,7 @@
 #include "core/image/CZRimage.h"
 #include "core/movie/CZRMovie.h"
 #include "core/movie/MovieAcquisition.h"
+#include "support/ProcessStateGuard.h"
 #include "support/TestSupport.h"
 
 #include <cstdint>

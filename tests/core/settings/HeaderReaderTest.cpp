@@ -2,6 +2,7 @@
 #include "core/settings/SettingsStore.h"
 #include "core/settings/WorkingDirectory.h"
 
+#include "support/ProcessStateGuard.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +90,7 @@ TEST(HeaderReader, ReadsFilesAndReplacesCharacters) {
 
 TEST(WorkingDirectory, RemembersTheFolderOfTheChosenFile) {
     TempDir dir;
+    ProcessStateGuard guard;
     useTestSettings(dir);
     EXPECT_EQ(getWorkingDirectory(), "./");
     saveWorkingDirectory(dir.file("exam/picture.cs1"));

@@ -17,6 +17,7 @@
 #include "core/settings/SettingsStore.h"
 
 #include "support/CommaLocale.h"
+#include "support/ProcessStateGuard.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -88,10 +89,9 @@ protected:
         std::snprintf(text, sizeof text, "%.1f", 0.5);
         ASSERT_STREQ(text, "0,5");
     }
-    void TearDown() override { rgbWeights() = RgbWeights{}; }
-
     TempDir dir;
     CommaLocale comma;
+    ProcessStateGuard guard;
 };
 
 TEST_F(DecimalComma, SettingsWriteAndReadPoints) {

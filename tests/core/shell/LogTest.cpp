@@ -1,5 +1,6 @@
 #include "core/shell/Log.h"
 
+#include "support/ProcessStateGuard.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +12,8 @@ namespace {
 class LogTest : public ::testing::Test {
 protected:
     void SetUp() override { setLogFileName(dir.file("orvalis.log")); }
-    void TearDown() override { enableLog(false); }
     TempDir dir;
+    ProcessStateGuard guard;
 };
 
 TEST_F(LogTest, WritesNothingUntilEnabledAndReturnsTheFormat) {

@@ -1,7 +1,7 @@
 #include "core/analysis/filters/BoxFilter.h"
 
 #include "core/analysis/filters/ExactReciprocal.h"
-#include "core/analysis/filters/SimdLanes.h"
+#include "core/image/SimdLanes.h"
 
 #include <algorithm>
 #include <cstring>

@@ -15,10 +15,10 @@
 // is a low pass of its absolute size whatever `highPass` says.
 //
 // Each pixel costs a constant number of additions whatever the window size.
-// Colour images are filtered channel by channel (see BytePlanes.h).
+// Colour images are filtered channel by channel (see core/image/RowDriver.h).
 
-#include "core/analysis/filters/BytePlanes.h"
 #include "core/image/CZRimage.h"
+#include "core/image/RowDriver.h"
 
 void BoxFilter(CZRimage& region, bool highPass, int window);
 void BoxFilter(CZRimage& region, bool highPass, const CZRimage& source, int window);

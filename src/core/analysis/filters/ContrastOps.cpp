@@ -1,6 +1,6 @@
 #include "core/analysis/filters/ContrastOps.h"
 
-#include "core/analysis/filters/BytePlanes.h"
+#include "core/image/RowDriver.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,8 +6,8 @@
 // `region` is an image or child view, changed in place from a copy of its
 // pixels; colour images per channel.
 
-#include "core/analysis/filters/BytePlanes.h"
 #include "core/image/CZRimage.h"
+#include "core/image/RowDriver.h"
 
 void ModifiedLaplacian(CZRimage& region);
 // A window not smaller than the region's smaller side leaves the region as it was.

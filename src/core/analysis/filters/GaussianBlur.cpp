@@ -1,6 +1,6 @@
 #include "core/analysis/filters/GaussianBlur.h"
 
-#include "core/analysis/filters/SimdLanes.h"
+#include "core/image/SimdLanes.h"
 
 #include <algorithm>
 #include <cmath>

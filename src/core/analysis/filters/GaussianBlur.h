@@ -15,8 +15,8 @@
 //
 // `region` is an image or child view; colour images are blurred per channel.
 
-#include "core/analysis/filters/BytePlanes.h"
 #include "core/image/CZRimage.h"
+#include "core/image/RowDriver.h"
 
 #include <vector>
 

@@ -7,8 +7,8 @@
 // replication). `region` is an image or child view, changed in place from a
 // copy of its pixels; colour images are filtered per channel.
 
-#include "core/analysis/filters/BytePlanes.h"
 #include "core/image/CZRimage.h"
+#include "core/image/RowDriver.h"
 
 #include <array>
 #include <cstdint>

@@ -9,7 +9,7 @@
 // width, and `out` is the target row (which may be the source row just read:
 // the padded copies keep the original pixels).
 
-#include "core/analysis/filters/BytePlanes.h"
+#include "core/image/RowDriver.h"
 
 #include <cstring>
 #include <vector>

@@ -12,8 +12,8 @@
 // `region` is an image or child view, changed in place from a copy of its
 // pixels; colour images per channel.
 
-#include "core/analysis/filters/BytePlanes.h"
 #include "core/image/CZRimage.h"
+#include "core/image/RowDriver.h"
 
 void LowerL3(CZRimage& region);
 void UpperU3(CZRimage& region);

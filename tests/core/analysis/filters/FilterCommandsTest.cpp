@@ -4,6 +4,7 @@
 
 #include "FilterTestImages.h"
 #include "core/settings/SettingsStore.h"
+#include "support/ProcessStateGuard.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,7 @@ TEST(FilterCommands, HistoryLinesAndRoiNotes) {
 
 TEST(FilterCommands, StoredDefaultsAndWrittenKeys) {
     TempDir dir;
+    ProcessStateGuard guard;
     useTestSettings(dir);
     EXPECT_EQ(storedFilterParameters(FilterCommand::LowPass).window, 5);
     EXPECT_EQ(storedFilterParameters(FilterCommand::HighPass).window, 51);

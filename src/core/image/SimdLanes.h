@@ -1,14 +1,24 @@
 #pragma once
-// Vectors of L lanes for the filter kernels (GCC vector extensions), and the
-// dispatch that runs a kernel with the vectors the processor holds in one
-// register: 16 lanes of 32 bits with AVX-512, 8 with AVX2, 4 otherwise. (A
-// wider vector would be split by the compiler, but kept in memory across loop
-// iterations, which is many times slower.)
+// The one vector toolkit of the image kernels: vectors of L lanes (GCC vector
+// extensions) and the dispatch that runs a kernel with the vectors the
+// processor holds in one register: 16 lanes of 32 bits with AVX-512, 8 with
+// AVX2, 4 otherwise. (A wider vector would be split by the compiler, but kept
+// in memory across loop iterations, which is many times slower.) Plain loops
+// written for the vectoriser use the same dispatch and ignore L: each target
+// then vectorises them with its own instructions.
 //
 // A kernel is a class with `template <int L> static void run(...)`, always
 // inlined, as are the helpers below, so that each is built once per target.
 // Code in a lambda is built for the default target only: keep vector code out
 // of lambdas.
+//
+// The AVX2 and AVX-512 versions exist only on x86-64 with GCC; elsewhere, and
+// in builds with ORVALIS_SIMD_BASELINE (the CMake option of that name), every
+// kernel is built once, for the baseline of the target.
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(ORVALIS_SIMD_BASELINE)
+#define ORVALIS_SIMD_X86 1
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -53,6 +63,22 @@ template <int L, class T> [[gnu::always_inline]] inline Vec<T, L> inclusivePrefi
     return v;
 }
 
+enum class Level { Baseline, Avx2, Avx512 };
+
+// Caps the width the kernels use, so that one machine can check every path.
+inline Level& levelLimit() {
+    static Level limit = Level::Avx512;
+    return limit;
+}
+inline void limitLevel(Level limit) {
+    levelLimit() = limit;
+}
+
+template <class Kernel, class... Args> void runBaseline(const Args&... args) {
+    Kernel::template run<4>(args...);
+}
+
+#ifdef ORVALIS_SIMD_X86
 template <class Kernel, class... Args>
 __attribute__((target("arch=x86-64-v4"))) void runAvx512(const Args&... args) {
     Kernel::template run<16>(args...);
@@ -60,15 +86,7 @@ __attribute__((target("arch=x86-64-v4"))) void runAvx512(const Args&... args) {
 template <class Kernel, class... Args> __attribute__((target("avx2"))) void runAvx2(const Args&... args) {
     Kernel::template run<8>(args...);
 }
-template <class Kernel, class... Args> void runBaseline(const Args&... args) {
-    Kernel::template run<4>(args...);
-}
 
-enum class Level { Baseline, Avx2, Avx512 };
-inline Level& levelLimit() {
-    static Level limit = Level::Avx512;
-    return limit;
-}
 inline Level processorLevel() {
     static const Level level = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                                        __builtin_cpu_supports("avx512dq") &&
@@ -78,10 +96,6 @@ inline Level processorLevel() {
                                : __builtin_cpu_supports("avx2") ? Level::Avx2
                                                                 : Level::Baseline;
     return std::min(level, levelLimit());
-}
-// Caps the width the kernels use, so that one machine can check every path.
-inline void limitLevel(Level limit) {
-    levelLimit() = limit;
 }
 
 // Kernel::run<L>(args...) with the widest vectors this processor has.
@@ -95,5 +109,14 @@ template <class Kernel, class... Args> void runWidest(const Args&... args) {
         return runBaseline<Kernel>(args...);
     }
 }
+#else
+inline Level processorLevel() {
+    return Level::Baseline;
+}
+
+template <class Kernel, class... Args> void runWidest(const Args&... args) {
+    runBaseline<Kernel>(args...);
+}
+#endif
 
 } // namespace simd

@@ -1,4 +1,4 @@
-#include "core/analysis/filters/BytePlanes.h"
+#include "core/image/RowDriver.h"
 
 #include <cstring>
 
