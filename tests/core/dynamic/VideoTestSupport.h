@@ -15,12 +15,12 @@ struct VideoFixture : ::testing::Test {
     TempDir dir;
     AppState state;
     ScriptedImagePrompts prompts;
+    ProcessStateGuard guard;
 
     void SetUp() override {
         useTestSettings(dir);
         setUserPrompts(&prompts);
     }
-    void TearDown() override { setUserPrompts(nullptr); }
 
     // A movie file of `n` grey (or colour) frames; frame i shows makeFrame(..., i).
     std::string writeMovie(const std::string& name, int n, int w = 64, int h = 48,
