@@ -1,12 +1,13 @@
 #include "core/analysis/capillaries/ApexFilter.h"
 
+#include "core/image/SimdLanes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef ORVALIS_SIMD_X86
 #include <immintrin.h>
-#define ORVALIS_APEX_AVX2 1
 #endif
 
 namespace {
@@ -101,7 +102,7 @@ void filterRegion(CZRimage& region, const ApexKernel& kernel, double factor, int
     }
 }
 
-#ifdef ORVALIS_APEX_AVX2
+#ifdef ORVALIS_SIMD_X86
 // out = row c + r plus row c - r of the padded picture (row c alone for r = 0).
 __attribute__((target("avx2"))) void foldRows(const int16_t* padded, int lineLength, int c, int r,
                                               int16_t* out) {
@@ -249,10 +250,10 @@ void ApexFilter(CZRimage& region, const ApexKernel& kernel, double factor, int o
     int64_t magnitude = 0;
     for (int32_t w : kernel.weights) magnitude += w < 0 ? -int64_t(w) : int64_t(w);
     if (magnitude * 255 < (int64_t(1) << 31) - 1) {
-#ifdef ORVALIS_APEX_AVX2
+#ifdef ORVALIS_SIMD_X86
         const bool shortWeights = std::all_of(kernel.weights.begin(), kernel.weights.end(),
                                               [](int32_t w) { return w >= -32768 && w <= 32767; });
-        if (shortWeights && __builtin_cpu_supports("avx2")) {
+        if (shortWeights && simd::processorLevel() >= simd::Level::Avx2) {
             filterRegionAvx2(region, kernel, factor, offset);
             return;
         }

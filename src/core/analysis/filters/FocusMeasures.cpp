@@ -2,19 +2,27 @@
 
 #include "core/analysis/filters/BoxFilter.h"
 #include "core/analysis/filters/Neighbourhood3x3.h"
+#include "core/image/SimdLanes.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 namespace {
 
-__attribute__((target_clones("avx2", "default"))) void
-modifiedLaplacianRow(uint8_t* out, const uint8_t* up, const uint8_t* mid, const uint8_t* down, int w) {
-    for (int x = 0; x < w; ++x) {
-        int p2 = 2 * mid[x];
-        int v = std::abs(p2 - mid[x - 1] - mid[x + 1]) + std::abs(p2 - up[x] - down[x]);
-        out[x] = uint8_t(std::min(v, 255));
+struct ModifiedLaplacianRow {
+    template <int L>
+    [[gnu::always_inline]] static void run(uint8_t* out, const uint8_t* up, const uint8_t* mid,
+                                           const uint8_t* down, int w) {
+        for (int x = 0; x < w; ++x) {
+            int p2 = 2 * mid[x];
+            int v = std::abs(p2 - mid[x - 1] - mid[x + 1]) + std::abs(p2 - up[x] - down[x]);
+            out[x] = uint8_t(std::min(v, 255));
+        }
     }
+};
+
+void modifiedLaplacianRow(uint8_t* out, const uint8_t* up, const uint8_t* mid, const uint8_t* down, int w) {
+    simd::runWidest<ModifiedLaplacianRow>(out, up, mid, down, w);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/analysis/filters/Kernel3x3.h"
 
 #include "core/analysis/filters/Neighbourhood3x3.h"
+#include "core/image/SimdLanes.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -9,29 +10,32 @@
 namespace {
 
 // The weighted sums of one row; Sum is wide enough for any weights given.
-template <class Sum>
-__attribute__((target_clones("avx2", "default"))) void
-weightedSums(const uint8_t* up, const uint8_t* mid, const uint8_t* down, int w, const int32_t* k, Sum* sums) {
-    const Sum k0 = k[0], k1 = k[1], k2 = k[2], k3 = k[3], k4 = k[4], k5 = k[5], k6 = k[6], k7 = k[7],
-              k8 = k[8];
-    for (int x = 0; x < w; ++x)
-        sums[x] = k0 * up[x - 1] + k1 * up[x] + k2 * up[x + 1] + k3 * mid[x - 1] + k4 * mid[x] +
-                  k5 * mid[x + 1] + k6 * down[x - 1] + k7 * down[x] + k8 * down[x + 1];
-}
+struct WeightedSums {
+    template <int L, class Sum>
+    [[gnu::always_inline]] static void run(const uint8_t* up, const uint8_t* mid, const uint8_t* down, int w,
+                                           const int32_t* k, Sum* sums) {
+        const Sum k0 = k[0], k1 = k[1], k2 = k[2], k3 = k[3], k4 = k[4], k5 = k[5], k6 = k[6], k7 = k[7],
+                  k8 = k[8];
+        for (int x = 0; x < w; ++x)
+            sums[x] = k0 * up[x - 1] + k1 * up[x] + k2 * up[x + 1] + k3 * mid[x - 1] + k4 * mid[x] +
+                      k5 * mid[x + 1] + k6 * down[x - 1] + k7 * down[x] + k8 * down[x + 1];
+    }
+};
 
 // Factor 1 with sums and offset far from the int32 limits: integers only.
-__attribute__((target_clones("avx2", "default"))) void integerRow(const uint8_t* up, const uint8_t* mid,
-                                                                  const uint8_t* down, int w,
-                                                                  const int32_t* k, int32_t offset,
-                                                                  uint8_t* out) {
-    const int32_t k0 = k[0], k1 = k[1], k2 = k[2], k3 = k[3], k4 = k[4], k5 = k[5], k6 = k[6], k7 = k[7],
-                  k8 = k[8];
-    for (int x = 0; x < w; ++x) {
-        int32_t v = k0 * up[x - 1] + k1 * up[x] + k2 * up[x + 1] + k3 * mid[x - 1] + k4 * mid[x] +
-                    k5 * mid[x + 1] + k6 * down[x - 1] + k7 * down[x] + k8 * down[x + 1] + offset;
-        out[x] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+struct IntegerRow {
+    template <int L>
+    [[gnu::always_inline]] static void run(const uint8_t* up, const uint8_t* mid, const uint8_t* down, int w,
+                                           const int32_t* k, int32_t offset, uint8_t* out) {
+        const int32_t k0 = k[0], k1 = k[1], k2 = k[2], k3 = k[3], k4 = k[4], k5 = k[5], k6 = k[6], k7 = k[7],
+                      k8 = k[8];
+        for (int x = 0; x < w; ++x) {
+            int32_t v = k0 * up[x - 1] + k1 * up[x] + k2 * up[x + 1] + k3 * mid[x - 1] + k4 * mid[x] +
+                        k5 * mid[x + 1] + k6 * down[x - 1] + k7 * down[x] + k8 * down[x + 1] + offset;
+            out[x] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+        }
     }
-}
+};
 
 template <class Sum> void scaleRow(const Sum* sums, int w, double factor, double offset, uint8_t* out) {
     for (int x = 0; x < w; ++x) {
@@ -51,20 +55,20 @@ void convolve3x3Plane(const PlaneView& target, const PlaneView& source, const Ke
     if (factor == 1.0 && largestSum + std::llabs(offset) < (1LL << 31)) {
         forEach3x3Row(target, source,
                       [&](uint8_t* out, const uint8_t* up, const uint8_t* mid, const uint8_t* down, int w) {
-                          integerRow(up, mid, down, w, k, offset, out);
+                          simd::runWidest<IntegerRow>(up, mid, down, w, k, offset, out);
                       });
     } else if (largestSum < (1LL << 31)) {
         std::vector<int32_t> sums(size_t(source.width));
         forEach3x3Row(target, source,
                       [&](uint8_t* out, const uint8_t* up, const uint8_t* mid, const uint8_t* down, int w) {
-                          weightedSums(up, mid, down, w, k, sums.data());
+                          simd::runWidest<WeightedSums>(up, mid, down, w, k, sums.data());
                           scaleRow(sums.data(), w, factor, double(offset), out);
                       });
     } else {
         std::vector<int64_t> sums(size_t(source.width));
         forEach3x3Row(target, source,
                       [&](uint8_t* out, const uint8_t* up, const uint8_t* mid, const uint8_t* down, int w) {
-                          weightedSums(up, mid, down, w, k, sums.data());
+                          simd::runWidest<WeightedSums>(up, mid, down, w, k, sums.data());
                           scaleRow(sums.data(), w, factor, double(offset), out);
                       });
     }
