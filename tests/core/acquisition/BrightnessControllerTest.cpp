@@ -4,6 +4,7 @@
 #include "core/acquisition/SyntheticCapture.h"
 #include "core/image/CZRimage.h"
 #include "core/settings/SettingsStore.h"
+#include "support/ProcessStateGuard.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +102,7 @@ protected:
         setCaptureLibraryFactory({});
     }
     TempDir dir;
+    ProcessStateGuard guard; // the settings file and the log go back before the folder does
 };
 
 TEST_P(BrightnessOnCamera, ConvergesOnTheTarget) {

@@ -5,6 +5,7 @@
 #include "core/acquisition/ZBasicfgDoc.h"
 #include "core/settings/SettingsStore.h"
 #include "core/shell/UserPrompts.h"
+#include "support/ProcessStateGuard.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,7 @@ protected:
         rec.stopRecording(live.informationText(when));
     }
     TempDir dir;
+    ProcessStateGuard guard; // the settings file and the log go back before the folder does
     ScopedFakeCapture capture{{"corvex3.0 "}};
     ZBasicfgDoc live;
     std::time_t when = 1765602309;

@@ -6,6 +6,7 @@
 #include "core/movie/CZRMovie.h"
 #include "core/settings/SettingsStore.h"
 #include "core/shell/Log.h"
+#include "support/ProcessStateGuard.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@ protected:
     }
     std::string log() const { return readFileText(logFileName()); }
     TempDir dir;
+    ProcessStateGuard guard; // the settings file and the log go back before the folder does
 };
 
 TEST_F(FrameGrabberTest, ChoosesTheDeviceByNameElseTheFirst) {

@@ -7,6 +7,7 @@
 #include "core/image/CZRimage.h"
 #include "core/movie/CZRMovie.h"
 #include "core/settings/SettingsStore.h"
+#include "support/ProcessStateGuard.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,7 @@ protected:
         setCaptureLibraryFactory({});
     }
     TempDir dir;
+    ProcessStateGuard guard; // the settings file and the log go back before the folder does
 };
 
 uint64_t hashRows(const uint8_t* first, ptrdiff_t stride, int rows, size_t rowBytes) {

@@ -4,6 +4,7 @@
 #include "core/acquisition/ZBasicfgDoc.h"
 #include "core/settings/SettingsStore.h"
 #include "core/shell/Log.h"
+#include "support/ProcessStateGuard.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,7 @@ protected:
         return names;
     }
     TempDir dir;
+    ProcessStateGuard guard; // the settings file and the log go back before the folder does
     ScopedFakeCapture capture{{"corvex3.0 "}};
     ZBasicfgDoc doc;
     // 13 Dec 2026 06:05:09 local time.
