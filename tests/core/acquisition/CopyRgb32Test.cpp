@@ -1,6 +1,8 @@
 #include "core/acquisition/CopyRgb32.h"
 #include "core/image/CZRimage.h"
 
+#include "support/VectorWidths.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -22,22 +24,25 @@ TEST(CopyRgb32, GreyIsTheTruncatedWeightedSumForEveryColour) {
 }
 
 TEST(CopyRgb32, ColourTakesBlueGreenRedIntoPaddedRows) {
-    const int bufferWidth = 9;
+    // Wide enough for the vector loops of every width, narrower than the buffer, with padded rows.
+    const int bufferWidth = 41, width = 37;
     std::vector<uint32_t> words(size_t(bufferWidth) * 4);
     for (size_t i = 0; i < words.size(); ++i)
         words[i] = 0xAA000000u | uint32_t(i) << 16 | uint32_t(i + 1) << 8 | uint32_t(i + 2);
-    CZRimage colour(7, 3, 0, FieldMode::Frame, ColourSet::Colour); // narrower than the buffer, padded rows
-    ASSERT_TRUE(copyrgb32(words.data(), bufferWidth, colour));
-    for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 7; ++x) {
-            const uint32_t i = uint32_t(y * bufferWidth + x);
-            EXPECT_EQ(colour.row(y)[3 * x], i + 2);
-            EXPECT_EQ(colour.row(y)[3 * x + 1], i + 1);
-            EXPECT_EQ(colour.row(y)[3 * x + 2], i);
-        }
+    forEachVectorWidth([&] {
+        CZRimage colour(width, 3, 0, FieldMode::Frame, ColourSet::Colour);
+        ASSERT_TRUE(copyrgb32(words.data(), bufferWidth, colour));
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < width; ++x) {
+                const uint32_t i = uint32_t(y * bufferWidth + x);
+                ASSERT_EQ(colour.row(y)[3 * x], i + 2);
+                ASSERT_EQ(colour.row(y)[3 * x + 1], i + 1);
+                ASSERT_EQ(colour.row(y)[3 * x + 2], i);
+            }
+    });
     CZRimage bayer(8, 4, 0, FieldMode::Frame, ColourSet::Bayer);
     EXPECT_FALSE(copyrgb32(words.data(), bufferWidth, bayer));
-    CZRimage wide(10, 1, 0, FieldMode::Frame, ColourSet::Grey);
+    CZRimage wide(bufferWidth + 1, 1, 0, FieldMode::Frame, ColourSet::Grey);
     EXPECT_FALSE(copyrgb32(words.data(), bufferWidth, wide));
 }
 } // namespace

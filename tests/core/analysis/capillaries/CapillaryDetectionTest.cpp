@@ -7,6 +7,7 @@
 #include "core/analysis/capillaries/IntermeansThreshold.h"
 #include "core/image/CZRchildimage.h"
 #include "core/synth/SynthScene.h"
+#include "support/VectorWidths.h"
 
 #include <gtest/gtest.h>
 
@@ -59,21 +60,23 @@ TEST(ApexFilter, MatchesTheDirectSumIncludingCutKernelsAtTheEdges) {
     CZRimage& parent = *parentOwner;
     for (int y = 0; y < parent.height; ++y)
         for (int x = 0; x < parent.width; ++x) parent.row(y)[x] = uint8_t(random.next() >> 56);
-    for (int apexw : {29, 7, 1}) {
-        ProcessingArgs args;
-        args.apexw = apexw;
-        CZRimage fast, slow;
-        fast.copyFrom(parent);
-        slow.copyFrom(parent);
-        // A region inside a larger picture: its own edges cut the kernel.
-        auto fastChild = fast.childOf(5, 9, 80, 61);
-        auto slowChild = slow.childOf(5, 9, 80, 61);
-        ApexFilter(*fastChild, args);
-        apexReference(*slowChild, makeApexKernel(args), args.apexfactor, args.apexoffset);
-        for (int y = 0; y < parent.height; ++y)
-            ASSERT_TRUE(std::equal(fast.row(y), fast.row(y) + parent.width, slow.row(y)))
-                << "apexw " << apexw << " row " << y;
-    }
+    forEachVectorWidth([&] {
+        for (int apexw : {29, 7, 1}) {
+            ProcessingArgs args;
+            args.apexw = apexw;
+            CZRimage fast, slow;
+            fast.copyFrom(parent);
+            slow.copyFrom(parent);
+            // A region inside a larger picture: its own edges cut the kernel.
+            auto fastChild = fast.childOf(5, 9, 80, 61);
+            auto slowChild = slow.childOf(5, 9, 80, 61);
+            ApexFilter(*fastChild, args);
+            apexReference(*slowChild, makeApexKernel(args), args.apexfactor, args.apexoffset);
+            for (int y = 0; y < parent.height; ++y)
+                ASSERT_TRUE(std::equal(fast.row(y), fast.row(y) + parent.width, slow.row(y)))
+                    << "apexw " << apexw << " row " << y;
+        }
+    });
 }
 
 TEST(ApexFilter, ResultRuleHandlesAZeroWeightSum) {

@@ -4,6 +4,7 @@
 
 #include "FilterTestImages.h"
 #include "core/analysis/filters/BoxFilter.h"
+#include "support/VectorWidths.h"
 
 #include <gtest/gtest.h>
 
@@ -87,13 +88,15 @@ TEST(Convolve3x3, MatchesReferenceForKernelsFactorsAndOffsets) {
         {{2000000000, 0, 0, 0, -2000000000, 0, 0, 0, 7}, 1e-9, 100}, // sums beyond 32 bits
     };
     unsigned seed = 21;
-    for (const Case& c : cases)
-        for (auto [w, h] : {std::pair{17, 13}, std::pair{1, 6}, std::pair{6, 1}}) {
-            auto image = randomImage(w, h, seed++);
-            Grid expected = referenceConvolve(gridOf(*image), c.k, c.factor, c.offset);
-            Convolve3x3(*image, c.k, c.factor, c.offset);
-            EXPECT_EQ(gridOf(*image), expected) << c.k[0] << " " << c.factor << " " << w << "x" << h;
-        }
+    forEachVectorWidth([&] {
+        for (const Case& c : cases)
+            for (auto [w, h] : {std::pair{17, 13}, std::pair{37, 5}, std::pair{1, 6}, std::pair{6, 1}}) {
+                auto image = randomImage(w, h, seed++);
+                Grid expected = referenceConvolve(gridOf(*image), c.k, c.factor, c.offset);
+                Convolve3x3(*image, c.k, c.factor, c.offset);
+                EXPECT_EQ(gridOf(*image), expected) << c.k[0] << " " << c.factor << " " << w << "x" << h;
+            }
+    });
 }
 
 TEST(Convolve3x3, IdentityAndUniformLaplacian) {
@@ -123,21 +126,23 @@ TEST(NeighbourhoodFilters, MatchReferencesOnRegionsAndEdges) {
          }},
     };
     unsigned seed = 40;
-    for (const Case& c : cases) {
-        auto whole = randomImage(19, 14, seed++);
-        Grid expected = c.reference(gridOf(*whole));
-        c.run(*whole);
-        EXPECT_EQ(gridOf(*whole), expected) << c.name;
+    forEachVectorWidth([&] {
+        for (const Case& c : cases) {
+            auto whole = randomImage(19, 14, seed++);
+            Grid expected = c.reference(gridOf(*whole));
+            c.run(*whole);
+            EXPECT_EQ(gridOf(*whole), expected) << c.name;
 
-        auto image = randomImage(24, 20, seed++);
-        Grid before = gridOf(*image);
-        Grid region = c.reference(gridOf(*image, 3, 2, 20, 17));
-        auto child = image->childOf(3, 2, 20, 17);
-        c.run(*child);
-        EXPECT_EQ(gridOf(*image, 3, 2, 20, 17), region) << c.name << " ROI";
-        EXPECT_EQ(image->row(1)[5], before[1][5]) << c.name;
-        EXPECT_EQ(image->row(10)[20], before[10][20]) << c.name;
-    }
+            auto image = randomImage(24, 20, seed++);
+            Grid before = gridOf(*image);
+            Grid region = c.reference(gridOf(*image, 3, 2, 20, 17));
+            auto child = image->childOf(3, 2, 20, 17);
+            c.run(*child);
+            EXPECT_EQ(gridOf(*image, 3, 2, 20, 17), region) << c.name << " ROI";
+            EXPECT_EQ(image->row(1)[5], before[1][5]) << c.name;
+            EXPECT_EQ(image->row(10)[20], before[10][20]) << c.name;
+        }
+    });
 }
 
 TEST(SumModifiedLaplacian, IsTheLowPassOfTheModifiedLaplacian) {
