@@ -124,5 +124,7 @@ TEST_P(BrightnessOnCamera, ConvergesOnTheTarget) {
     EXPECT_EQ(fgCurrentFlash(), b.flash);
 }
 
-INSTANTIATE_TEST_SUITE_P(FromDarkAndBright, BrightnessOnCamera, ::testing::Values(2900, 4990));
+// From the dark side the start is well below the target whatever the noise of the first frame (2900 us lands
+// about 30 below it, right at the limit of the check above).
+INSTANTIATE_TEST_SUITE_P(FromDarkAndBright, BrightnessOnCamera, ::testing::Values(2500, 4990));
 } // namespace
