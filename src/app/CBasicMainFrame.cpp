@@ -95,7 +95,7 @@ bool CBasicMainFrame::create() {
         refreshRecordBar();
     }
     // 6. Main toolbar left, tools right.
-    addToolBar(dockMainBarAtBottom_ ? Qt::BottomToolBarArea : Qt::LeftToolBarArea, mainToolBar_);
+    addToolBar(Qt::LeftToolBarArea, mainToolBar_);
     addToolBar(Qt::RightToolBarArea, toolsToolBar_);
     // 7. The status box where it was last left.
     statusBox_ = new StatusBox(this);
@@ -103,12 +103,7 @@ bool CBasicMainFrame::create() {
     statusBox_->move(frame.topLeft() + StatusBox::clampedPosition(saved, frame.size()));
     // 8. Status bar with its two indicator panes.
     buildStatusBar();
-    // 9. The hidden "details" window other parts draw measurements into.
-    details_ = new QWidget(this);
-    details_->setObjectName("details");
-    details_->setFixedSize(20, 20);
-    details_->hide();
-    // 10. Requests from other programs.
+    // 9. Requests from other programs.
     localServer_ =
         new LocalRequestServer(this, [this](const LocalRequest& r) { return handleLocalRequest(r); });
     localServer_->listen();
@@ -195,9 +190,9 @@ void CBasicMainFrame::buildMenus() {
                          RecordSequence, Trigger, ImageSequence, 0, Dvx1Monitor, Laser});
     add("&Image", {Smoothing, Average, DimBrighter, Dim, ContrastUp, ContrastDown, AutoAdjustDisplay, 0,
                    BrightnessContrast, Equalise, HighPass, Negative, Panoramic});
-    add("&Measure",
-        {Counting, DimensionLines, Polyline, FreehandLines, FreehandArea, Polygon, Circle, CapillaryWidth,
-         MeasureLoops, TraceCapillaries, FindCapillaries, Voronoi, 0, HideDimensions, SwitchList});
+    add("&Measure", {Counting, DimensionLines, Polyline, FreehandLines, FreehandArea, Polygon, Circle,
+                     DimCmd::CapillaryWidth, MeasureLoops, TraceCapillaries, FindCapillaries, Voronoi, 0,
+                     HideDimensions, SwitchList});
     std::vector<int> videoItems = videoMenu();
     videoItems.insert(videoItems.end(), {0, AutoMovementCorrection, EditAmcRegions, ManualCorrection, 0, Fcf,
                                          Velocity, FlyingSpot});

@@ -128,7 +128,6 @@ private:
     StatusBox* statusBox_ = nullptr;
     QLabel* indicator1_ = nullptr;
     QLabel* indicator2_ = nullptr;
-    QWidget* details_ = nullptr;
     QMenu* recentMenu_ = nullptr;
     LocalRequestServer* localServer_ = nullptr;
     ExamsWindow* examsWindow_ = nullptr;
@@ -136,7 +135,6 @@ private:
     std::map<QToolBar*, std::map<int, QAction*>> buttons_;
     std::map<int, Handler> handlers_;
     bool alwaysOnTop_ = false;
-    bool dockMainBarAtBottom_ = false;
     bool editButtonsShown_ = true;
     bool measurementShown_ = true;
     bool toolsShown_ = true;

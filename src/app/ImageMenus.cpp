@@ -88,7 +88,7 @@ void addImageMenus(CBasicMainFrame& frame, QMenuBar* bar) {
                 ClearDimensions,
                 TrimToRoi,
                 0,
-                CapillaryWidth,
+                DimCmd::CapillaryWidth,
                 CapillaryWidthMethod,
                 0,
                 DimensionList});

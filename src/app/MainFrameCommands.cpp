@@ -130,7 +130,7 @@ void CBasicMainFrame::registerHandlers() {
             measurementShown_ = !measurementShown_;
             setGroupVisible(Measurement,
                             {Counting, DimensionLines, Polyline, FreehandLines, FreehandArea, Polygon, Circle,
-                             CapillaryWidth, MeasureLoops, TraceCapillaries, FindCapillaries, Voronoi,
+                             DimCmd::CapillaryWidth, MeasureLoops, TraceCapillaries, FindCapillaries, Voronoi,
                              HideDimensions, SwitchList},
                             measurementShown_);
         },

@@ -138,16 +138,36 @@ private slots:
                                           Velocity,
                                           FlyingSpot};
         QCOMPARE(buttonIds(frame->mainToolBar()), mainIds);
-        const std::vector<int> toolIds = {Origin,          Crosshair,    Pan,
-                                          ZoomIn,          ZoomOut,      RoiTool,
-                                          RoundRoi,        GridToggle,   TimedSave,
-                                          DustMaskFilter,  Measurement,  Counting,
-                                          DimensionLines,  Polyline,     FreehandLines,
-                                          FreehandArea,    Polygon,      Circle,
-                                          CapillaryWidth,  MeasureLoops, TraceCapillaries,
-                                          FindCapillaries, Voronoi,      HideDimensions,
-                                          SwitchList,      ToolsGroup,   BrightnessContrast,
-                                          Equalise,        HighPass,     Negative,
+        const std::vector<int> toolIds = {Origin,
+                                          Crosshair,
+                                          Pan,
+                                          ZoomIn,
+                                          ZoomOut,
+                                          RoiTool,
+                                          RoundRoi,
+                                          GridToggle,
+                                          TimedSave,
+                                          DustMaskFilter,
+                                          Measurement,
+                                          Counting,
+                                          DimensionLines,
+                                          Polyline,
+                                          FreehandLines,
+                                          FreehandArea,
+                                          Polygon,
+                                          Circle,
+                                          DimCmd::CapillaryWidth,
+                                          MeasureLoops,
+                                          TraceCapillaries,
+                                          FindCapillaries,
+                                          Voronoi,
+                                          HideDimensions,
+                                          SwitchList,
+                                          ToolsGroup,
+                                          BrightnessContrast,
+                                          Equalise,
+                                          HighPass,
+                                          Negative,
                                           Panoramic};
         QCOMPARE(buttonIds(frame->toolsToolBar()), toolIds);
         QCOMPARE(frame->toolBarArea(frame->mainToolBar()), Qt::LeftToolBarArea);
@@ -157,7 +177,6 @@ private slots:
         QCOMPARE(frame->findChild<QLabel*>("indicator2")->text(), QString("--------"));
         QVERIFY(frame->statusBox());
         QCOMPARE(frame->statusBox()->findChildren<QLabel*>().size(), 9);
-        QVERIFY(frame->findChild<QWidget*>("details")->isHidden());
 
         // Without its interface card the DVX1 commands are off.
         for (int id : {Dvx1Monitor, Laser, DvxSlower, DvxFaster}) QVERIFY(!frame->commandUi(id).enabled);

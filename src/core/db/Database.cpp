@@ -121,7 +121,3 @@ std::optional<std::vector<DbRow>> Database::query(const char* sql,
     if (st.failed()) return std::nullopt;
     return rows;
 }
-
-int64_t Database::lastInsertRowId() const {
-    return sqlite3_last_insert_rowid(db_);
-}

@@ -81,8 +81,6 @@ public:
     using Param = std::variant<int64_t, std::string>;
     std::optional<std::vector<DbRow>> query(const char* sql,
                                             const std::vector<std::pair<int, Param>>& params = {});
-    // The row id of the last successful insert.
-    int64_t lastInsertRowId() const;
 
 private:
     Database(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}

@@ -66,21 +66,9 @@ double CDimList::TotalLength(double sx, double sy) const {
     return sum;
 }
 
-double CDimList::TotalLengthInRect(const DimRect& region, bool round, double sx, double sy) const {
-    double sum = 0;
-    for (const auto& dim : dims) sum += dim->LengthInRect(region, round, sx, sy);
-    return sum;
-}
-
 double CDimList::TotalArea(double sx, double sy) const {
     double sum = 0;
     for (const auto& dim : dims) sum += dim->Area(sx, sy);
-    return sum;
-}
-
-double CDimList::TotalAreaInRect(const DimRect& region, bool round, double sx, double sy) const {
-    double sum = 0;
-    for (const auto& dim : dims) sum += dim->AreaInRect(region, round, sx, sy);
     return sum;
 }
 

@@ -27,9 +27,7 @@ public:
     CDim* currentDim() const { return at(current); }
 
     double TotalLength(double sx, double sy) const;
-    double TotalLengthInRect(const DimRect& region, bool round, double sx, double sy) const;
     double TotalArea(double sx, double sy) const;
-    double TotalAreaInRect(const DimRect& region, bool round, double sx, double sy) const;
     // Bends counted by the tortuosity measure over all dimensions (scales 1.0).
     int TotalTortuosityCount() const;
     double Length(int i, double sx, double sy) const;

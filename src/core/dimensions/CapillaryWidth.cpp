@@ -73,6 +73,11 @@ CapillaryWidthSettings readCapillaryWidthSettings() {
     return s;
 }
 
+void storeCapillaryWidthSettings(const CapillaryWidthSettings& stored) {
+    settings().setInt("capwidth", "method", stored.method);
+    settings().setDouble("capwidth", "pointonrise", stored.fraction);
+}
+
 CapillaryWidth measureCapillaryWidth(const CDim& line, const PixelSource& pixel, double sx, double sy,
                                      const CapillaryWidthSettings& settings) {
     CapillaryWidth result;

@@ -24,6 +24,7 @@ struct CapillaryWidthSettings {
     double fraction = 0.9; // "capwidth"/"pointonrise": of the climb back to the side level
 };
 CapillaryWidthSettings readCapillaryWidthSettings();
+void storeCapillaryWidthSettings(const CapillaryWidthSettings& settings);
 
 struct CapillaryWidth {
     double width = -1.0;    // in units; -1 when nothing was found

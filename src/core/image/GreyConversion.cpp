@@ -19,6 +19,13 @@ void loadRgbWeights() {
     w.blue = settings().getDouble("Settings", "blue", 0.114);
 }
 
+void storeRgbWeights(const RgbWeights& weights) {
+    rgbWeights() = weights;
+    settings().setDouble("Settings", "red", weights.red);
+    settings().setDouble("Settings", "green", weights.green);
+    settings().setDouble("Settings", "blue", weights.blue);
+}
+
 namespace {
 // trunc(value) mod 256 as a byte; values outside the int range saturate first.
 uint8_t truncByte(double value) {

@@ -19,6 +19,8 @@ struct RgbWeights {
 RgbWeights& rgbWeights();
 // "Settings"/"red", "green", "blue" of the settings store.
 void loadRgbWeights();
+// Makes `weights` the weights of the run and stores them there.
+void storeRgbWeights(const RgbWeights& weights);
 
 // The exact three-step rule, for one pixel.
 uint8_t weightedGrey(const RgbWeights& weights, int red, int green, int blue);

@@ -1,5 +1,7 @@
 #include "core/shell/Document.h"
 
+#include "core/shell/ShellCommands.h"
+
 #include "core/shell/Log.h"
 
 #include <algorithm>
@@ -113,4 +115,35 @@ std::string Document::readFailedText(const std::string& path, const std::string&
 
 std::string Document::writeFailedText(const std::string& path, const std::string& reason) const {
     return "Unable to write " + path + ": " + reason;
+}
+
+bool Document::OnCommand(int commandId) {
+    if (commandId == ShellCmd::FileSave || commandId == ShellCmd::FileSaveAs)
+        return DoSave(commandId == ShellCmd::FileSaveAs);
+    return false;
+}
+
+bool Document::commandState(int commandId, bool& enabled, bool& checked) {
+    if (commandId != ShellCmd::FileSave && commandId != ShellCmd::FileSaveAs) return false;
+    enabled = true;
+    checked = false;
+    return true;
+}
+
+bool Document::DoSave(bool askForName) {
+    std::string path = GetPathName();
+    if (askForName || path.empty()) {
+        auto chosen = prompts().chooseSaveFile(saveDialogTitle(), saveFilter(), proposedSavePath());
+        if (!chosen) return false;
+        path = *chosen;
+        const std::string ext = defaultExtension();
+        if (!ext.empty() &&
+            (path.size() < ext.size() || path.compare(path.size() - ext.size(), ext.size(), ext) != 0))
+            path += ext;
+    }
+    if (!OnSaveDocument(path)) return false;
+    SetPathName(path);
+    SetModifiedFlag(false);
+    UpdateAllViews(nullptr);
+    return true;
 }

@@ -53,6 +53,19 @@ public:
     // The extension of this document type's files, with the dot (".cs1").
     virtual std::string defaultExtension() const { return {}; }
 
+    // The commands of the document: the view hands it what it does not answer
+    // itself. False when the command is not the document's (or did nothing).
+    // The base answers File Save and Save As.
+    virtual bool OnCommand(int commandId);
+    // False when the command is not the document's; otherwise its menu state.
+    virtual bool commandState(int commandId, bool& enabled, bool& checked);
+    // File Save (`askForName` false) and Save As: asks for a name when there is
+    // none or when asked to, then writes the file. False when cancelled or failed.
+    bool DoSave(bool askForName);
+    // What the save dialog shows.
+    virtual std::string saveDialogTitle() const { return "Save"; }
+    virtual std::string saveFilter() const { return {}; }
+
     // The path the save dialog proposes: the document's path, or for a new
     // document its title with the default extension.
     virtual std::string proposedSavePath();

@@ -36,6 +36,20 @@ public:
                                                const std::string& value) = 0;
     virtual std::optional<double> askNumber(const std::string& title, const std::string& prompt,
                                             double value) = 0;
+    // The wait cursor of a long command; nested calls pair up.
+    virtual void setBusy(bool) {}
+};
+
+// Shows the wait cursor for its lifetime.
+class BusyCursor {
+public:
+    explicit BusyCursor(UserPrompts& prompts) : prompts_(prompts) { prompts_.setBusy(true); }
+    ~BusyCursor() { prompts_.setBusy(false); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+private:
+    UserPrompts& prompts_;
 };
 
 // Answers every question with its default, shows nothing, and remembers the

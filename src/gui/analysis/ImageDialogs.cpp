@@ -1,8 +1,11 @@
 // Grid Settings, Notes, Processing, colour weighting, focus, capillary width method and Result.
 #include "gui/analysis/ImageDialogs.h"
 
+#include "core/dimensions/CapillaryWidth.h"
+
 #include "core/analysis/capillaries/ProcessingArgs.h"
 #include "core/analysis/document/ZBasicDoc.h"
+#include "core/analysis/filters/FocusMeasureSwitch.h"
 #include "core/image/GreyConversion.h"
 #include "core/settings/SettingsStore.h"
 
@@ -138,22 +141,12 @@ bool runNotesDialog(ZBasicDoc& doc, QWidget* parent) {
     layout->addWidget(new QLabel("Processing history", &dialog));
     auto* history = new QPlainTextEdit(&dialog);
     history->setObjectName("history");
-    QString text = QString::fromStdString(doc.history);
-    text.replace("\r\n", "\n");
-    history->setPlainText(text);
+    history->setPlainText(QString::fromStdString(doc.historyForEditing()));
     history->setMinimumSize(460, 200);
     layout->addWidget(history);
     layout->addWidget(okCancel(dialog));
     if (dialog.exec() != QDialog::Accepted) return false;
-    QString edited = history->toPlainText();
-    edited.replace("\n", "\r\n");
-    doc.history = edited.toStdString();
-    if (fileName->text().toStdString() != doc.imageFileName) {
-        doc.imageFileName = fileName->text().toStdString();
-        doc.imageChanged = 1;
-    }
-    doc.SetModifiedFlag(true);
-    doc.UpdateAllViews(nullptr);
+    doc.setNotes(history->toPlainText().toStdString(), fileName->text().toStdString());
     return true;
 }
 
@@ -208,10 +201,7 @@ bool runColourWeightingDialog(QWidget* parent) {
     layout->addLayout(form);
     layout->addWidget(okCancel(dialog));
     if (dialog.exec() != QDialog::Accepted) return false;
-    w = {red->text().toDouble(), green->text().toDouble(), blue->text().toDouble()};
-    settings().setDouble("Settings", "red", w.red);
-    settings().setDouble("Settings", "green", w.green);
-    settings().setDouble("Settings", "blue", w.blue);
+    storeRgbWeights({red->text().toDouble(), green->text().toDouble(), blue->text().toDouble()});
     return true;
 }
 
@@ -221,11 +211,11 @@ bool runFocusSettingsDialog(QWidget* parent) {
     dialog.setWindowTitle("Focus measurement settings");
     auto* layout = new QVBoxLayout(&dialog);
     auto* enable = new QCheckBox("Show the focus measure of images", &dialog);
-    enable->setChecked(settings().getInt("focus", "enable", 0) != 0);
+    enable->setChecked(storedFocusMeasureEnabled());
     layout->addWidget(enable);
     layout->addWidget(okCancel(dialog));
     if (dialog.exec() != QDialog::Accepted) return false;
-    settings().setInt("focus", "enable", enable->isChecked() ? 1 : 0);
+    storeFocusMeasureEnabled(enable->isChecked());
     return true;
 }
 
@@ -241,18 +231,16 @@ bool runCapillaryWidthMethodDialog(QWidget* parent) {
         group->addButton(b, i);
         layout->addWidget(b);
     }
-    int method = settings().getInt("capwidth", "method", 2);
-    if (auto* b = group->button(std::clamp(method - 1, 0, 2))) b->setChecked(true);
+    CapillaryWidthSettings stored = readCapillaryWidthSettings();
+    if (auto* b = group->button(std::clamp(stored.method - 1, 0, 2))) b->setChecked(true);
     auto* form = new QFormLayout;
-    auto* rise =
-        new QLineEdit(QString::number(settings().getDouble("capwidth", "pointonrise", 0.9)), &dialog);
+    auto* rise = new QLineEdit(QString::number(stored.fraction), &dialog);
     rise->setValidator(new QDoubleValidator(0.0, 1.0, 3, rise));
     form->addRow("point on rise", rise);
     layout->addLayout(form);
     layout->addWidget(okCancel(dialog));
     if (dialog.exec() != QDialog::Accepted) return false;
-    settings().setInt("capwidth", "method", 1 + std::max(0, group->checkedId()));
-    settings().setDouble("capwidth", "pointonrise", rise->text().toDouble());
+    storeCapillaryWidthSettings({1 + std::max(0, group->checkedId()), rise->text().toDouble()});
     return true;
 }
 

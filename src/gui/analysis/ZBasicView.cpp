@@ -427,11 +427,12 @@ void ZBasicView::refreshDimensionList(long hint) {
                   imageListName(doc_->currentList));
 }
 
-void ZBasicView::OnUpdate(DocumentView*, long, void*) {
+void ZBasicView::OnUpdate(DocumentView*, long hint, void*) {
     displayStale_ = true;
     setWindowTitle(QString::fromStdString(doc_->GetTitle()) + (doc_->IsModified() ? "*" : ""));
     viewport()->update();
     updateStatus();
+    if (hint == ZBasicDoc::HintDimensionList) refreshDimensionList(0);
 }
 
 bool ZBasicView::maySave() {

@@ -139,3 +139,10 @@ std::optional<double> QtUserPrompts::askNumber(const std::string& caption, const
     if (!ok) return std::nullopt;
     return v;
 }
+
+void QtUserPrompts::setBusy(bool busy) {
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}

@@ -32,6 +32,7 @@ public:
                                        const std::string& value) override;
     std::optional<double> askNumber(const std::string& title, const std::string& prompt,
                                     double value) override;
+    void setBusy(bool busy) override;
 
 private:
     bool silent() const { return noPrompt_ && noPrompt_(); }

@@ -42,7 +42,11 @@ bool findCapillaries(ZBasicDoc& doc, FindCapillariesOutcome& outcome) {
 
 bool OnFindCapillaries(ZBasicDoc& doc) {
     FindCapillariesOutcome outcome;
-    if (!findCapillaries(doc, outcome)) return false;
+    {
+        // The wait cursor covers the detection, not the closing message.
+        BusyCursor busy(doc.prompts());
+        if (!findCapillaries(doc, outcome)) return false;
+    }
     doc.prompts().message(doc.resultText);
     return true;
 }

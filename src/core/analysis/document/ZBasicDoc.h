@@ -19,6 +19,7 @@
 #include "core/analysis/filters/FilterCommands.h"
 #include "core/db/CdbDocument.h"
 #include "core/dimensions/CDimList.h"
+#include "core/dimensions/CapillaryWidth.h"
 #include "core/image/CZRimage.h"
 
 #include <array>
@@ -68,6 +69,9 @@ public:
     };
     enum GridStyle { GridLines = 0, GridPoints = 1, GridChalkley = 2, GridUser = 3 };
     enum class Region { Roi, Whole, Cancel };
+    // The update hint of a change to the current dimension list: the views
+    // refresh the dimension list window.
+    static constexpr long HintDimensionList = 1;
 
     ZBasicDoc();
     ~ZBasicDoc() override;
@@ -113,6 +117,8 @@ public:
     bool OnSaveDocument(const std::string& path) override;
     void DeleteContents() override;
     std::string defaultExtension() const override { return ".cs1"; }
+    std::string saveDialogTitle() const override { return "Save image"; }
+    std::string saveFilter() const override { return "Images (*.cs1)|*.cs1||"; }
 
     // Origin, ROI and list state reset, then every key of the settings store this document reads.
     void loadSettings();
@@ -172,9 +178,14 @@ public:
     void SetTarget(ArchivePoint point);
     void toggleShowTarget();
     void setRoi(const ArchiveRect& rect, bool round = false);
+    // Round ROI on or off; switching it on makes the ROI the centred square of
+    // its shorter side.
+    void toggleRoundRoi();
     void OffsetAll(int dx, int dy);
     void SetCurrentListWidth(int width);
     void clearCurrentList();
+    // Removes the current dimension of the current list. False when there is none.
+    bool deleteCurrentDim();
     // Keeps of the current list only what lies inside the ROI. False without an ROI.
     bool trimToRoi();
     // An integer n, then n pairs "x y" as point marks labelled 1..n. False when the file cannot be read.
@@ -215,6 +226,29 @@ public:
     bool removeSingleDustMark();
     void editDustMask();
 
+    // --- operations behind the window's dialogs and clipboard (ZBasicDocEdits.cpp) ---
+    // Replaces the image with a pasted picture, undoably, with "pasted" in the
+    // history. False (nothing changed) for a picture without pixels.
+    bool pasteImage(std::unique_ptr<CZRimage> picture);
+    // The processing history with plain line ends, for editing, and the Notes
+    // dialog's result: the edited history and image file name.
+    std::string historyForEditing() const;
+    void setNotes(const std::string& editedHistory, const std::string& imageFile);
+    // Line width of the current dimension and the list's default. False without
+    // a current dimension or outside 1..399.
+    bool setCurrentDimWidth(int width);
+    // Rotates the selected dimensions clockwise about the current one and keeps
+    // the angle for next time. False without a current dimension.
+    bool rotateSelectedDims(double degrees);
+    static double storedRotationAngle();
+    // The capillary width along the current line with the stored method and the
+    // document's scales; width -1 when none was found or there is no line.
+    CapillaryWidth measureCurrentDimWidth() const;
+    // "12.3 um": a width as the result dialog and the label show it.
+    std::string capillaryWidthText(double width) const;
+    // Labels the current line "w=<width> <unit>". False without a current dimension.
+    bool acceptCapillaryWidth(double width);
+
     // --- commands that ask ---
     // "ROI or whole image" when an ROI exists; Whole when there is none.
     Region askRoiOrWhole(Region batchAnswer);
@@ -225,11 +259,14 @@ public:
     bool OnLoadDustMask();
     bool OnSaveDustMask();
 
-    // Menu commands by identifier, for the desktop program's command routing.
-    // False when the command is not the document's or did nothing.
-    bool OnCommand(int commandId);
+    // The document's commands (ZBasicDocCommandMap.cpp), then Save and Save As.
+    bool OnCommand(int commandId) override;
+    bool commandState(int commandId, bool& enabled, bool& checked) override;
     // Whether the menu item shows a check mark.
-    bool IsCommandChecked(int commandId) const;
+    bool IsCommandChecked(int commandId) {
+        bool enabled = false, checked = false;
+        return commandState(commandId, enabled, checked) && checked;
+    }
 
     // The frame rectangle of the image for a rectangle in document coordinates.
     ImageRect frameRect(const ArchiveRect& rect) const;

@@ -82,15 +82,40 @@ void ZBasicDoc::OffsetAll(int dx, int dy) {
 void ZBasicDoc::clearCurrentList() {
     currentDimList().RemoveAll();
     SetModifiedFlag(true);
-    UpdateAllViews(nullptr);
+    UpdateAllViews(nullptr, HintDimensionList);
+}
+
+bool ZBasicDoc::deleteCurrentDim() {
+    CDimList& list = currentDimList();
+    if (!list.currentDim()) return false;
+    list.RemoveAt(list.current);
+    list.current = -1;
+    SetModifiedFlag(true);
+    UpdateAllViews(nullptr, HintDimensionList);
+    return true;
 }
 
 bool ZBasicDoc::trimToRoi() {
     if (!hasRoi()) return false;
     currentDimList().ClipAll(roi, roiIsRound());
     SetModifiedFlag(true);
-    UpdateAllViews(nullptr);
+    UpdateAllViews(nullptr, HintDimensionList);
     return true;
+}
+
+void ZBasicDoc::toggleRoundRoi() {
+    if (roiIsRound()) {
+        roundRoi = {};
+    } else {
+        roundRoi = {0, 0, 1, 1};
+        if (hasRoi()) {
+            const int half = std::min(roi.right - roi.left, roi.bottom - roi.top) / 2;
+            const int cx = (roi.left + roi.right) / 2, cy = (roi.top + roi.bottom) / 2;
+            roi = {cx - half, cy - half, cx + half, cy + half};
+        }
+    }
+    SetModifiedFlag(true);
+    UpdateAllViews(nullptr);
 }
 
 bool ZBasicDoc::importDimensions(const std::string& path) {
@@ -107,7 +132,7 @@ bool ZBasicDoc::importDimensions(const std::string& path) {
         list.at(index)->label = std::to_string(i + 1);
     }
     SetModifiedFlag(true);
-    UpdateAllViews(nullptr);
+    UpdateAllViews(nullptr, HintDimensionList);
     return true;
 }
 

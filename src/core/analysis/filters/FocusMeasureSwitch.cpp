@@ -7,6 +7,14 @@ bool& focusMeasureEnabled() {
     return enabled;
 }
 
+bool storedFocusMeasureEnabled() {
+    return settings().getInt("focus", "enable", 0) != 0;
+}
+
 void loadFocusMeasureEnabled() {
-    focusMeasureEnabled() = settings().getInt("focus", "enable", 0) != 0;
+    focusMeasureEnabled() = storedFocusMeasureEnabled();
+}
+
+void storeFocusMeasureEnabled(bool enabled) {
+    settings().setInt("focus", "enable", enabled ? 1 : 0);
 }

@@ -4,3 +4,6 @@
 
 bool& focusMeasureEnabled();
 void loadFocusMeasureEnabled();
+// The stored switch, and storing it: documents created or opened from then on take it.
+bool storedFocusMeasureEnabled();
+void storeFocusMeasureEnabled(bool enabled);
