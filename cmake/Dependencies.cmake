@@ -4,7 +4,7 @@ find_package(nlohmann_json 3 REQUIRED)
 find_package(SQLite3 REQUIRED)
 find_package(TIFF REQUIRED)
 find_package(Qhull CONFIG REQUIRED)
-# libcurl (FTP) is linked by the part that uses it.
+# libcurl (FTP) and libv4l2 (cameras) are linked by the core parts that use them.
 find_package(CURL REQUIRED)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libavutil)
 pkg_check_modules(V4L2 REQUIRED IMPORTED_TARGET libv4l2)

@@ -4,6 +4,7 @@
 #include "core/cytoscan/CytoscanImport.h"
 #include "core/dynamic/CDidoRedDoc.h"
 #include "core/movie/CZRMovie.h"
+#include "support/ProcessStateGuard.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,7 @@ protected:
         return importCytoscan(dir.file("rec.hdr"), movie, result);
     }
     TempDir dir;
+    ProcessStateGuard guard;
     CZRMovie movie;
     CytoscanImport result;
 };

@@ -7,6 +7,7 @@
 #include "core/movie/CZRMovie.h"
 #include "core/settings/SettingsStore.h"
 #include "support/FtpTestServer.h"
+#include "support/ProcessStateGuard.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,7 @@ protected:
     static TempDir* served;
     static FtpTestServer* server;
     TempDir home;
+    ProcessStateGuard guard;
     FtpSettings settingsFor;
     FtpClient client;
 };

@@ -5,6 +5,7 @@
 #include "core/image/CZRimage.h"
 #include "core/linescan/ZlineScanDoc.h"
 #include "core/shell/UserPrompts.h"
+#include "support/ProcessStateGuard.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +15,11 @@
 struct LineScanFixture : ::testing::Test {
     TempDir dir;
     DefaultPrompts prompts;
+    ProcessStateGuard guard;
     void SetUp() override {
         useTestSettings(dir);
         setUserPrompts(&prompts);
     }
-    void TearDown() override { setUserPrompts(nullptr); }
 };
 
 // Grey level at position x of a fixed pattern of dark cells on a bright
