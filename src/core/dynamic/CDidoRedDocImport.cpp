@@ -31,8 +31,7 @@ bool CDidoRedDoc::importMovie(const std::string& path) {
     m.selectImage(0);
     syncImage();
     SetTitle("imported");
-    SetModifiedFlag(true);
-    UpdateAllViews(nullptr);
+    changed();
     return ok;
 }
 
@@ -59,8 +58,7 @@ bool CDidoRedDoc::importAvi(const std::string& path) {
     history += path + " imported\r\n";
     m.selectImage(0);
     syncImage();
-    SetModifiedFlag(true);
-    UpdateAllViews(nullptr);
+    changed();
     return true;
 }
 
@@ -85,8 +83,7 @@ bool CDidoRedDoc::importRaw(const std::string& headerPath) {
     SetTitle("raw ops");
     m.selectImage(0);
     syncImage();
-    SetModifiedFlag(true);
-    UpdateAllViews(nullptr);
+    changed();
     return true;
 }
 

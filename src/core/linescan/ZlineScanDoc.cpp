@@ -100,8 +100,7 @@ bool ZlineScanDoc::addFrame(const void* owner, const CZRimage& frame) {
         else
             rowVelocity(row, true);
     }
-    SetModifiedFlag(true);
-    UpdateAllViews(nullptr, HintTraces);
+    changed(HintTraces);
     return true;
 }
 

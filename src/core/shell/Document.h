@@ -40,6 +40,11 @@ public:
     void RemoveView(DocumentView* view);
     const std::vector<DocumentView*>& views() const { return views_; }
     void UpdateAllViews(DocumentView* sender, long hint = 0, void* hintObject = nullptr);
+    // What every edit ends with: the document is modified and its views are told.
+    void changed(long hint = 0) {
+        SetModifiedFlag(true);
+        UpdateAllViews(nullptr, hint);
+    }
 
     // A fresh, empty document.
     virtual bool OnNewDocument();

@@ -27,18 +27,6 @@ void retitle(ZBasicDoc& copy, const ZBasicDoc& source, const std::string& suffix
     copy.SetTitle(title);
 }
 
-// The ROI's child of the picture, or the whole picture.
-template <typename F> void onRegion(ZBasicDoc& doc, F&& operation) {
-    CZRimage& image = *doc.GetImage();
-    if (!doc.hasRoi()) {
-        operation(image);
-        return;
-    }
-    const ImageRect r = doc.frameRect(doc.roi);
-    auto region = image.childOf(r.left, r.top, r.right, r.bottom);
-    if (region && region->width > 0 && region->height > 0) operation(*region);
-}
-
 int parseInt(const std::string& text) {
     return int(std::strtol(text.c_str(), nullptr, 10));
 }
@@ -60,8 +48,7 @@ long markMinima(ZBasicDoc& doc, const std::vector<MinimumPoint>& minima, const c
     std::string line = historyText;
     doc.AppendRoiNote(line);
     doc.history += line;
-    doc.SetModifiedFlag(true);
-    doc.UpdateAllViews(nullptr);
+    doc.changed();
     return long(minima.size());
 }
 } // namespace
@@ -93,9 +80,9 @@ std::unique_ptr<ZBasicDoc> thresholdCapillaries(ZBasicDoc& doc) {
         const int i = list.Add({c.x0, c.y0}, CDimList::KindCircle);
         if (CDim* dim = list.at(i)) dim->AddPoint({c.x1, c.y1});
     }
-    const double sx = copy->calibrated ? copy->xScale : 1.0, sy = copy->calibrated ? copy->yScale : 1.0;
+    const ZBasicDoc::Scales scales = copy->scalesInUse();
     const DensityReport report = densityReport(int(result.blobs.size()), region.right - region.left,
-                                               region.bottom - region.top, sx, sy);
+                                               region.bottom - region.top, scales.x, scales.y);
     if (!report.resultText.empty()) {
         copy->resultText = report.resultText;
         std::string line = report.resultText;
@@ -125,7 +112,7 @@ bool applyApexFilter(ZBasicDoc& doc) {
 long findMinimaWithinTolerance(ZBasicDoc& doc, int threshold, int tolerance) {
     if (!hasPixels(doc)) return -1;
     std::vector<MinimumPoint> minima;
-    onRegion(doc, [&](CZRimage& region) { minima = FindMinimaTolerance(region, threshold, tolerance); });
+    doc.forRegion([&](CZRimage& region) { minima = FindMinimaTolerance(region, threshold, tolerance); });
     char text[96];
     std::snprintf(text, sizeof text, " found %li minima. t=%i, tol=%i", long(minima.size()), threshold,
                   tolerance);
@@ -135,7 +122,7 @@ long findMinimaWithinTolerance(ZBasicDoc& doc, int threshold, int tolerance) {
 long findMinimaWithinWindow(ZBasicDoc& doc, int width, int height, int threshold) {
     if (!hasPixels(doc)) return -1;
     std::vector<MinimumPoint> minima;
-    onRegion(doc, [&](CZRimage& region) { minima = FindMinimaWindow(region, width, height, threshold); });
+    doc.forRegion([&](CZRimage& region) { minima = FindMinimaWindow(region, width, height, threshold); });
     char text[112];
     std::snprintf(text, sizeof text, " found %li minima. w=%i h=%i, t=%i", long(minima.size()), width, height,
                   threshold);
@@ -200,11 +187,9 @@ int traceFromPoint(ZBasicDoc& doc, ArchivePoint point) {
     const int dx = doc.hasRoi() ? doc.roi.left : 0, dy = doc.hasRoi() ? doc.roi.top : 0;
     const int window = processingArgs().tracewin;
     int visited = 0;
-    onRegion(doc,
-             [&](CZRimage& region) { visited = TraceFromPoint(region, point.x - dx, point.y - dy, window); });
-    doc.imageChanged = 1;
-    doc.SetModifiedFlag(true);
-    doc.UpdateAllViews(nullptr);
+    doc.forRegion(
+        [&](CZRimage& region) { visited = TraceFromPoint(region, point.x - dx, point.y - dy, window); });
+    doc.pixelsChanged();
     return visited;
 }
 

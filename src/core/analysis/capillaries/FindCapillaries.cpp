@@ -26,9 +26,9 @@ bool findCapillaries(ZBasicDoc& doc, FindCapillariesOutcome& outcome) {
         outcome.detected = true;
         outcome.circles = std::move(result.circles);
     }
-    const double sx = doc.calibrated ? doc.xScale : 1.0, sy = doc.calibrated ? doc.yScale : 1.0;
-    outcome.report =
-        densityReport(outcome.count, region.right - region.left, region.bottom - region.top, sx, sy);
+    const ZBasicDoc::Scales scales = doc.scalesInUse();
+    outcome.report = densityReport(outcome.count, region.right - region.left, region.bottom - region.top,
+                                   scales.x, scales.y);
     if (outcome.count > 0) {
         doc.resultText = outcome.report.resultText;
         std::string line = outcome.report.resultText;

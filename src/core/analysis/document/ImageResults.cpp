@@ -43,8 +43,8 @@ std::optional<ImageRegionStats> measureImageRegion(const ZBasicDoc& doc) {
     if (s.pixels == 0) return std::nullopt;
     s.mean = sum / double(s.pixels);
     s.sd = std::sqrt(std::max(0.0, sumSquares / double(s.pixels) - s.mean * s.mean));
-    const bool calibrated = doc.calibrated != 0;
-    s.area = double(s.pixels) * (calibrated ? doc.xScale * doc.yScale : 1.0);
+    const ZBasicDoc::Scales scales = doc.scalesInUse();
+    s.area = double(s.pixels) * scales.x * scales.y;
     s.dimensions = doc.lists[size_t(doc.currentList)].GetCount();
     return s;
 }

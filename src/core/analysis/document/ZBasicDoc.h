@@ -147,6 +147,16 @@ public:
     // The same for operations on the whole image whatever the ROI; `historyLine` is appended as it is.
     bool runWholeImageCommand(const std::string& historyLine,
                               const std::function<void(CZRimage&)>& operation);
+    // What every pixel change ends with: the picture is saved with the
+    // document, the document is modified and its views redraw.
+    void pixelsChanged();
+    // `operation` on the ROI as a child image, or on the whole image when there is no ROI.
+    void forRegion(const std::function<void(CZRimage&)>& operation);
+    // The scales measurements use: the calibration, or one unit per pixel when uncalibrated.
+    struct Scales {
+        double x = 1, y = 1;
+    };
+    Scales scalesInUse() const { return calibrated ? Scales{xScale, yScale} : Scales{}; }
     // Appends the ROI note (when there is an ROI) and "\r\n".
     void AppendRoiNote(std::string& text) const;
     void copyToUndo();

@@ -55,15 +55,13 @@ void ZBasicDoc::SetTarget(ArchivePoint point) {
     target = point;
     settings().setInt("settings", "targetx", point.x);
     settings().setInt("settings", "targety", point.y);
-    SetModifiedFlag(true);
-    UpdateAllViews(nullptr);
+    changed();
 }
 
 void ZBasicDoc::toggleShowTarget() {
     showTarget = showTarget ? 0 : 1;
     settings().setInt("settings", "showtarget", showTarget);
-    SetModifiedFlag(true);
-    UpdateAllViews(nullptr);
+    changed();
 }
 
 void ZBasicDoc::setRoi(const ArchiveRect& rect, bool round) {
@@ -81,8 +79,7 @@ void ZBasicDoc::OffsetAll(int dx, int dy) {
 
 void ZBasicDoc::clearCurrentList() {
     currentDimList().RemoveAll();
-    SetModifiedFlag(true);
-    UpdateAllViews(nullptr, HintDimensionList);
+    changed(HintDimensionList);
 }
 
 bool ZBasicDoc::deleteCurrentDim() {
@@ -90,16 +87,14 @@ bool ZBasicDoc::deleteCurrentDim() {
     if (!list.currentDim()) return false;
     list.RemoveAt(list.current);
     list.current = -1;
-    SetModifiedFlag(true);
-    UpdateAllViews(nullptr, HintDimensionList);
+    changed(HintDimensionList);
     return true;
 }
 
 bool ZBasicDoc::trimToRoi() {
     if (!hasRoi()) return false;
     currentDimList().ClipAll(roi, roiIsRound());
-    SetModifiedFlag(true);
-    UpdateAllViews(nullptr, HintDimensionList);
+    changed(HintDimensionList);
     return true;
 }
 
@@ -114,8 +109,7 @@ void ZBasicDoc::toggleRoundRoi() {
             roi = {cx - half, cy - half, cx + half, cy + half};
         }
     }
-    SetModifiedFlag(true);
-    UpdateAllViews(nullptr);
+    changed();
 }
 
 bool ZBasicDoc::importDimensions(const std::string& path) {
@@ -131,8 +125,7 @@ bool ZBasicDoc::importDimensions(const std::string& path) {
         const int index = list.Add({truncToInt(x), truncToInt(y)}, 0);
         list.at(index)->label = std::to_string(i + 1);
     }
-    SetModifiedFlag(true);
-    UpdateAllViews(nullptr, HintDimensionList);
+    changed(HintDimensionList);
     return true;
 }
 
@@ -155,8 +148,7 @@ void ZBasicDoc::setGrid(int style, int units, double spacing, int32_t colour, co
     settings().setDouble("grid", "grid spacing", gridSpacing);
     settings().setString("grid", "userfielname", userGridFile);
     reloadGridMetafile();
-    SetModifiedFlag(true);
-    UpdateAllViews(nullptr);
+    changed();
 }
 
 void ZBasicDoc::toggleGridShow() {
@@ -178,15 +170,13 @@ void ZBasicDoc::SetPalette(int number) {
     if (number > 9) number = 0;
     if (image) image->setPalette(number);
     palette = number;
-    SetModifiedFlag(true);
-    UpdateAllViews(nullptr);
+    changed();
 }
 
 void ZBasicDoc::toggleZeroAsBlack() {
     zeroAsBlack = !zeroAsBlack;
     if (image) image->setBlackZero(zeroAsBlack);
-    SetModifiedFlag(true);
-    UpdateAllViews(nullptr);
+    changed();
 }
 
 bool ZBasicDoc::subtractImage(const std::string& path) {
@@ -208,9 +198,7 @@ bool ZBasicDoc::subtractImage(const std::string& path) {
         for (int i = 0; i < image->rowBytes; ++i) d[i] = uint8_t(std::max(0, d[i] - s[i]));
     }
     history += " subracted" + path + "\r\n";
-    imageChanged = 1;
-    SetModifiedFlag(true);
-    UpdateAllViews(nullptr);
+    pixelsChanged();
     return true;
 }
 

@@ -25,9 +25,7 @@ bool ZBasicDoc::pasteImage(std::unique_ptr<CZRimage> picture) {
     image = std::move(picture);
     if (!undoImage) undoImage = std::make_unique<CZRimage>();
     history += "pasted\r\n";
-    imageChanged = 1;
-    SetModifiedFlag(true);
-    UpdateAllViews(nullptr);
+    pixelsChanged();
     return true;
 }
 
@@ -41,8 +39,7 @@ void ZBasicDoc::setNotes(const std::string& editedHistory, const std::string& im
         imageFileName = imageFile;
         imageChanged = 1;
     }
-    SetModifiedFlag(true);
-    UpdateAllViews(nullptr);
+    changed();
 }
 
 bool ZBasicDoc::setCurrentDimWidth(int width) {
@@ -51,8 +48,7 @@ bool ZBasicDoc::setCurrentDimWidth(int width) {
     dim->width = width;
     dim->Recalc();
     SetCurrentListWidth(width);
-    SetModifiedFlag(true);
-    UpdateAllViews(nullptr);
+    changed();
     return true;
 }
 
@@ -65,8 +61,7 @@ bool ZBasicDoc::rotateSelectedDims(double degrees) {
     if (!list.currentDim()) return false;
     list.RotateSelectedAbout(list.current, degrees * DegreesToRadians);
     settings().setDouble("settings", "angle", degrees);
-    SetModifiedFlag(true);
-    UpdateAllViews(nullptr);
+    changed();
     return true;
 }
 
@@ -89,7 +84,6 @@ bool ZBasicDoc::acceptCapillaryWidth(double width) {
     if (!dim) return false;
     // The accepted width becomes the line's label, so it shows with the line and in the list.
     dim->label = "w=" + capillaryWidthText(width);
-    SetModifiedFlag(true);
-    UpdateAllViews(nullptr);
+    changed();
     return true;
 }

@@ -22,9 +22,7 @@ bool ZBasicDoc::runFilter(FilterCommand command, const FilterParameters& paramet
         SetPalette(1);
         SetPalette(0);
     }
-    imageChanged = 1;
-    SetModifiedFlag(true);
-    UpdateAllViews(nullptr);
+    pixelsChanged();
     return true;
 }
 

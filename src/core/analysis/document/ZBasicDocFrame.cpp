@@ -19,23 +19,31 @@ void ZBasicDoc::copyToUndo() {
     if (image && undoImage) undoImage->copyFrom(*image);
 }
 
+void ZBasicDoc::pixelsChanged() {
+    imageChanged = 1;
+    changed();
+}
+
+void ZBasicDoc::forRegion(const std::function<void(CZRimage&)>& operation) {
+    if (!image) return;
+    if (!hasRoi()) {
+        operation(*image);
+        return;
+    }
+    const ImageRect r = frameRect(roi);
+    std::unique_ptr<CZRchildimage> region = image->childOf(r.left, r.top, r.right, r.bottom);
+    if (region && region->width > 0 && region->height > 0) operation(*region);
+}
+
 bool ZBasicDoc::runImageCommand(const std::string& historyText,
                                 const std::function<void(CZRimage&)>& operation) {
     if (!image) return false;
     copyToUndo();
-    if (hasRoi()) {
-        ImageRect r = frameRect(roi);
-        std::unique_ptr<CZRchildimage> region = image->childOf(r.left, r.top, r.right, r.bottom);
-        if (region && region->width > 0 && region->height > 0) operation(*region);
-    } else {
-        operation(*image);
-    }
+    forRegion(operation);
     std::string line = historyText;
     AppendRoiNote(line);
     history += line;
-    imageChanged = 1;
-    SetModifiedFlag(true);
-    UpdateAllViews(nullptr);
+    pixelsChanged();
     return true;
 }
 
@@ -45,9 +53,7 @@ bool ZBasicDoc::runWholeImageCommand(const std::string& historyLine,
     copyToUndo();
     operation(*image);
     history += historyLine;
-    imageChanged = 1;
-    SetModifiedFlag(true);
-    UpdateAllViews(nullptr);
+    pixelsChanged();
     return true;
 }
 
@@ -59,8 +65,6 @@ bool ZBasicDoc::Undo() {
     image->copyFrom(*undoImage);
     undoImage->copyFrom(swap);
     history += "undo\r\n";
-    imageChanged = 1;
-    SetModifiedFlag(true);
-    UpdateAllViews(nullptr);
+    pixelsChanged();
     return true;
 }

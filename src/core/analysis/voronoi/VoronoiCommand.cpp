@@ -27,8 +27,9 @@ bool runVoronoiCommand(ZBasicDoc& doc, CResultDoc& table, ResultRowRecord* row) 
     in.imageHeight = image->frameHeight();
     in.region = doc.hasRoi() ? doc.roi : DimRect{0, 0, in.imageWidth, in.imageHeight};
     in.round = doc.roiIsRound();
-    in.sx = doc.calibrated ? doc.xScale : 1.0;
-    in.sy = doc.calibrated ? doc.yScale : 1.0;
+    const ZBasicDoc::Scales scales = doc.scalesInUse();
+    in.sx = scales.x;
+    in.sy = scales.y;
     in.folder = getWorkingDirectory();
     if (!in.folder.empty() && in.folder.back() != '/') in.folder += '/';
 
