@@ -32,19 +32,20 @@ bool plausible(const ZrgHeader& h) {
 }
 } // namespace
 
-bool readZrgHeader(std::FILE* file, ZrgHeader& header) {
-    uint8_t bytes[ZrgHeader::CurrentSize];
-    if (std::fread(bytes, 1, 4, file) != 4) return false;
+size_t zrgHeaderBytes(int32_t marker) {
+    return marker == -2 ? 36 : marker == -1 ? 32 : marker >= 0 ? 16 : 0;
+}
+
+bool decodeZrgHeader(const uint8_t* bytes, size_t available, ZrgHeader& header) {
+    if (available < 4) return false;
     auto word = [&](int i) { return int32_t(getLe32(bytes + 4 * i)); };
+    const int32_t marker = word(0);
+    const size_t size = zrgHeaderBytes(marker);
+    if (size == 0 || available < size) return false;
     ZrgHeader h;
-    int32_t marker = word(0);
-    if (marker == -2 || marker == -1) {
-        int size = marker == -2 ? 36 : 32;
-        if (std::fread(bytes + 4, 1, size_t(size - 4), file) != size_t(size - 4)) return false;
+    if (marker < 0) {
         h.headerSize = word(1);
-        // A longer header of a later version is skipped over.
-        if (h.headerSize < size || h.headerSize > 65536) return false;
-        if (h.headerSize > size && std::fseek(file, h.headerSize - size, SEEK_CUR) != 0) return false;
+        if (h.headerSize < int(size) || h.headerSize > 65536) return false;
         h.frameNumber = word(2);
         h.fieldMode = word(3);
         h.width = word(4);
@@ -52,17 +53,27 @@ bool readZrgHeader(std::FILE* file, ZrgHeader& header) {
         h.xOrigin = word(6);
         h.yOrigin = word(7);
         h.colourSet = marker == -2 ? word(8) : 0;
-    } else if (marker >= 0) {
-        if (std::fread(bytes + 4, 1, 12, file) != 12) return false;
+    } else {
         h.headerSize = 16;
         h.width = word(0);
         h.height = word(1);
         h.frameNumber = word(2);
         h.fieldMode = word(3);
-    } else {
-        return false;
     }
     if (!plausible(h)) return false;
+    header = h;
+    return true;
+}
+
+bool readZrgHeader(std::FILE* file, ZrgHeader& header) {
+    uint8_t bytes[ZrgHeader::CurrentSize];
+    if (std::fread(bytes, 1, 4, file) != 4) return false;
+    const size_t size = zrgHeaderBytes(int32_t(getLe32(bytes)));
+    if (size == 0 || std::fread(bytes + 4, 1, size - 4, file) != size - 4) return false;
+    ZrgHeader h;
+    if (!decodeZrgHeader(bytes, size, h)) return false;
+    // A longer header of a later version is skipped over.
+    if (h.headerSize > int(size) && std::fseek(file, h.headerSize - int(size), SEEK_CUR) != 0) return false;
     header = h;
     return true;
 }

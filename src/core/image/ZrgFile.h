@@ -32,6 +32,12 @@ struct ZrgHeader {
     int64_t recordBytes() const { return headerSize + rowBytes() * height; }
 };
 
+// The bytes a header whose first word is `marker` takes, before the extension
+// of a later version (36, 32 or 16); 0 when no header starts so.
+size_t zrgHeaderBytes(int32_t marker);
+// A header from its first bytes, of any generation; false when cut short or
+// implausible.
+bool decodeZrgHeader(const uint8_t* bytes, size_t available, ZrgHeader& header);
 // Reads and checks a header at the file's position (left just after it).
 bool readZrgHeader(std::FILE* file, ZrgHeader& header);
 bool writeZrgHeader(std::FILE* file, const ZrgHeader& header);

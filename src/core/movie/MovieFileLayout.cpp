@@ -5,7 +5,6 @@
 #include "core/movie/MovieFd.h"
 
 #include <algorithm>
-#include <climits>
 
 namespace {
 std::string sizeText(int64_t n) {
@@ -14,37 +13,9 @@ std::string sizeText(int64_t n) {
 } // namespace
 
 bool decodeImageHeader(const uint8_t* bytes, size_t available, ZrgHeader& header) {
-    if (available < 4) return false;
-    auto word = [&](int i) { return int32_t(getLe32(bytes + 4 * i)); };
+    // A movie frame has pixels, unlike a picture file's header of an empty image.
     ZrgHeader h;
-    int32_t marker = word(0);
-    if (marker == -2 || marker == -1) {
-        size_t size = marker == -2 ? 36 : 32;
-        if (available < size) return false;
-        h.headerSize = word(1);
-        if (h.headerSize < int(size) || h.headerSize > 65536) return false;
-        h.frameNumber = word(2);
-        h.fieldMode = word(3);
-        h.width = word(4);
-        h.height = word(5);
-        h.xOrigin = word(6);
-        h.yOrigin = word(7);
-        h.colourSet = marker == -2 ? word(8) : 0;
-    } else if (marker >= 0) {
-        if (available < 16) return false;
-        h.headerSize = 16;
-        h.width = word(0);
-        h.height = word(1);
-        h.frameNumber = word(2);
-        h.fieldMode = word(3);
-    } else {
-        return false;
-    }
-    if (h.width < 1 || h.height < 1 || h.fieldMode < 0 || h.fieldMode > 2 || h.colourSet < 0 ||
-        h.colourSet > 2)
-        return false;
-    // The image's padded buffer must stay within the signed 32-bit sizes.
-    if ((int64_t(h.width) + 3) / 4 * 4 * h.bytesPerPixel() * h.height > INT_MAX) return false;
+    if (!decodeZrgHeader(bytes, available, h) || h.width < 1 || h.height < 1) return false;
     header = h;
     return true;
 }
