@@ -40,6 +40,13 @@ inline constexpr const char* NoMovie = "The video has no frames.";
 
 // One integer pair of the list the view draws.
 class AmcRun;
+class AverageRun;
+class CbvRun;
+class CDim;
+class FocusCheckRun;
+class InFocusAverageRun;
+class WidthsRun;
+class ZchartDoc;
 
 struct VideoPair {
     int32_t a = 0;
@@ -167,6 +174,31 @@ public:
     std::unique_ptr<MovieRun> deleteFramesRun(bool deleteSelected);
     // The same without asking.
     std::unique_ptr<MovieRun> deleteFramesRunUnasked(bool deleteSelected);
+
+    // --- focus, averages, widths and velocities (CDidoRedDocFocus.cpp) ---
+    // "Average whole sequence" over the range.
+    std::unique_ptr<AverageRun> averageRun();
+    // "Average all in focus": asks for "divs" (stored in "focus"/"divs") unless
+    // given; null when the question is cancelled or the answer is not a number.
+    std::unique_ptr<InFocusAverageRun> inFocusAverageRun(std::optional<int> divs = std::nullopt);
+    std::unique_ptr<FocusCheckRun> focusCheckRun();
+    // "Capillary Width vs. time" over the dimensions of the current list.
+    std::unique_ptr<WidthsRun> widthsRun();
+    // "Calculate CBV": a line scan along every line of the current list.
+    std::unique_ptr<CbvRun> cbvRun();
+    // Flying-spot values: one per frame, remade (all 0) when their count
+    // differs from the frame count.
+    void ensureFlyingSpot();
+    double flyingSpotValue(int frame);
+    bool setFlyingSpot(int frame, double value);
+    // "Chart flying spot velocities": one trace "velocity" over "secs".
+    std::unique_ptr<ZchartDoc> flyingSpotChart();
+    // The flying-spot window's velocity for a dimension: its calibrated
+    // measure times fps x 0.5, truncated.
+    double flyingSpotVelocity(const CDim& dim) const;
+    // Beside the video and named after it: its movie's (or record's) folder and
+    // stem + `suffix`, with a numeric suffix when that file exists.
+    std::string besideVideo(const std::string& suffix) const;
 
     // Appends a line to the processing history and marks the document changed.
     void noteProcessed(const std::string& line);
