@@ -5,7 +5,8 @@
 //
 // orvalis-cli synth video OUT.mve|OUT.avi [--frames N] [--width W] [--height H] [--seed S]
 //     [--shake PX] [--flow PX_PER_FRAME] [--stopped FRACTION] [--width-wave PX]
-//     [--focus-drift] [--noise S] [--jump PX --jump-at FRAME] [--blur S --blur-from A --blur-to B]
+//     [--focus-drift] [--filled-loops] [--noise S] [--jump PX --jump-at FRAME] [--blur S --blur-from A
+//     --blur-to B]
 // records a synthetic nailfold video (a movie file, or a lossless AVI) and
 // OUT.truth.json, the ground truth of what it shows (see core/synth/SynthVideo.h):
 //   "frames", "width", "height", "seed", "fps"
@@ -69,6 +70,7 @@ nlohmann::json videoTruthJson(const SynthVideo& video, double fps) {
 
 nlohmann::json runSynthVideo(CliArgs rest) {
     const bool focusDrift = std::erase(rest, std::string("--focus-drift")) > 0;
+    const bool filledLoops = std::erase(rest, std::string("--filled-loops")) > 0;
     CliOptions options(rest, 1,
                        {"frames", "width", "height", "seed", "shake", "flow", "stopped", "width-wave",
                         "noise", "jump", "jump-at", "blur", "blur-from", "blur-to"});
@@ -83,6 +85,7 @@ nlohmann::json runSynthVideo(CliArgs rest) {
     params.widthWave = options.number("width-wave", 0, 0, 50);
     params.noise = options.number("noise", 0, 0, 255);
     params.focusDrift = focusDrift;
+    params.filledLoops = filledLoops;
     params.jump = options.integer("jump", 0, -200, 200);
     params.jumpAt = options.integer("jump-at", -1, -1, 100000);
     params.blurSigma = options.number("blur", 0, 0, 20);
@@ -152,12 +155,12 @@ nlohmann::json runSynth(const CliArgs& args) {
             {"capillaries", scene.capillaries.size()}};
 }
 
-const CliCommand synthCommand{
-    "synth",
-    "synth image OUT [--seed N] [--capillaries N] [--width W] [--height H] "
-    "[--noise S] [--blur S] [--bayer] | synth video OUT.mve|OUT.avi [--frames N] "
-    "[--width W] [--height H] [--seed S] [--shake PX] [--flow PX_PER_FRAME] "
-    "[--stopped FRACTION] [--width-wave PX] [--focus-drift] [--noise S] [--jump PX --jump-at FRAME] "
-    "[--blur S --blur-from A --blur-to B]",
-    runSynth};
+const CliCommand synthCommand{"synth",
+                              "synth image OUT [--seed N] [--capillaries N] [--width W] [--height H] "
+                              "[--noise S] [--blur S] [--bayer] | synth video OUT.mve|OUT.avi [--frames N] "
+                              "[--width W] [--height H] [--seed S] [--shake PX] [--flow PX_PER_FRAME] "
+                              "[--stopped FRACTION] [--width-wave PX] [--focus-drift] [--filled-loops] "
+                              "[--noise S] [--jump PX --jump-at FRAME] "
+                              "[--blur S --blur-from A --blur-to B]",
+                              runSynth};
 } // namespace

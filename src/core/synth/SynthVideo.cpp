@@ -149,7 +149,7 @@ bool SynthVideo::renderFrame(int i, CZRimage& out) const {
                   x1 = std::min(left + absorption.width - 1, int(g.x + g.radius + width + 2));
         const int y0 = std::max(top, int(g.apexY - width - 2)),
                   y1 = std::min(top + absorption.height - 1, int(g.footY + 2));
-        // The plasma column: faint.
+        // The plasma column: faint, unless the loops are drawn filled.
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x) {
                 double d;
@@ -158,7 +158,8 @@ bool SynthVideo::renderFrame(int i, CZRimage& out) const {
                 else
                     d = std::min(std::abs(x - (g.x - g.radius)), std::abs(x - (g.x + g.radius)));
                 if (d > width) continue;
-                mark(x, y, float(0.18 * g.depth * fade(y)) * columnProfile(d / (width / 2)));
+                const double strength = params_.filledLoops ? 1.0 : 0.18;
+                mark(x, y, float(strength * g.depth * fade(y)) * columnProfile(d / (width / 2)));
             }
         // The red cells, moved along the centre line.
         const double cellRadius = std::min(g.cellRadius, width * 0.45);

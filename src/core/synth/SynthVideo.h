@@ -28,10 +28,14 @@ struct SynthVideoParams {
     int frames = 30;
     int width = 640;
     int height = 480;
-    int shake = 0;           // largest step of the camera's walk per frame and axis, whole pixels
-    double flow = 2;         // typical cell speed, pixels per frame; each loop varies it
-    double stopped = 0;      // fraction of loops whose cells stand still
-    double widthWave = 0;    // amplitude of the widths' sine, pixels
+    int shake = 0;        // largest step of the camera's walk per frame and axis, whole pixels
+    double flow = 2;      // typical cell speed, pixels per frame; each loop varies it
+    double stopped = 0;   // fraction of loops whose cells stand still
+    double widthWave = 0; // amplitude of the widths' sine, pixels
+    // Loops drawn as dark columns of their full width (packed with cells),
+    // not faint plasma with cells in it: the truth widths are then what a
+    // width measurement sees.
+    bool filledLoops = false;
     bool focusDrift = false; // the blur swells to its largest halfway through
     double noise = 0;        // pixel noise, standard deviation in grey levels
     // A sudden move of the camera at frame jumpAt: jump pixels right and jump / 2 down.
