@@ -31,6 +31,18 @@ inline constexpr int SquareOfDifferences = 33212;
 inline constexpr int SquareToCurrent = 33213;
 inline constexpr int DeleteNonselected = 33214;
 inline constexpr int DeleteSelected = 33215;
+// Focus, averages, widths and velocities.
+inline constexpr int AverageWhole = 33240;
+inline constexpr int AverageInFocus = 33241;
+inline constexpr int FocusCheck = 33242;
+inline constexpr int WidthsVsTime = 33243;
+inline constexpr int FlyingSpotChart = 33244;
+inline constexpr int CalculateCbv = 33245;
+inline constexpr int AmcThenAverage = 33246;
+inline constexpr int AllWidthsAndVelocities = 4041;
+inline constexpr int FocusSettings = 33077; // the image windows' command, on the Video menu too
+inline constexpr int FlyingSpotWindow = ShellCmd::FlyingSpot;
+inline constexpr int AmcWithoutDisplay = ShellCmd::AmcWithoutDisplay; // also the command line's /m
 } // namespace VideoCmd
 
 std::span<const CommandInfo> videoCommands();

@@ -5,6 +5,7 @@
 #include "core/dynamic/VideoCommands.h"
 #include "core/shell/CommandTable.h"
 #include "core/shell/ShellCommands.h"
+#include "gui/dynamic/FlyingSpotWindow.h"
 #include "gui/dynamic/RunProgress.h"
 #include "gui/shell/WindowHost.h"
 
@@ -114,6 +115,7 @@ void CDidoRedView::OnUpdate(DocumentView* sender, long hint, void* hintObject) {
     ZBasicView::OnUpdate(sender, hint, hintObject);
     placeSlider();
     updateVideoStatus();
+    if (flyingSpot_ && flyingSpot_->isVisible()) flyingSpot_->refresh();
 }
 
 void CDidoRedView::paintEvent(QPaintEvent* event) {
@@ -154,14 +156,16 @@ void CDidoRedView::closeEvent(QCloseEvent* event) {
     ZBasicView::closeEvent(event);
 }
 
-void CDidoRedView::startRun(std::unique_ptr<MovieRun> run, const QString& title) {
+void CDidoRedView::startRun(std::unique_ptr<MovieRun> run, const QString& title,
+                            std::function<void(bool)> after) {
     if (!run) return;
     stopPlayback();
     progress_ = RunProgress::drive(
         std::move(run), this, title,
-        [view = QPointer<CDidoRedView>(this)](bool) {
+        [view = QPointer<CDidoRedView>(this), after = std::move(after)](bool ok) {
             if (!view) return;
             view->progress_ = nullptr;
+            if (after) after(ok);
             view->video_->UpdateAllViews(nullptr);
         },
         [view = QPointer<CDidoRedView>(this)] {
@@ -309,6 +313,11 @@ bool CDidoRedView::commandState(int id, bool& enabled, bool& checked) {
     default:
         break;
     }
+    if (analysisCommandState(id, enabled)) {
+        enabled = enabled && idle;
+        checked = id == VideoCmd::FlyingSpotWindow && flyingSpot_ && flyingSpot_->isVisible();
+        return true;
+    }
     if (findFilterCommand(id)) {
         enabled = frames && idle;
         return true;
@@ -409,6 +418,7 @@ bool CDidoRedView::onCommand(int id) {
     default:
         break;
     }
+    if (analysisCommandState(id, enabled)) return onAnalysisCommand(id);
     if (findFilterCommand(id)) return runFilter(id);
     return ZBasicView::onCommand(id);
 }

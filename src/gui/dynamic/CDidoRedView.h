@@ -10,8 +10,11 @@
 #include "core/dynamic/CDidoRedDoc.h"
 #include "core/dynamic/VideoPlayback.h"
 #include "gui/analysis/ZBasicView.h"
+#include "gui/dynamic/FlyingSpotWindow.h"
 
 #include <QPointer>
+
+#include <functional>
 
 class QSlider;
 class QTimer;
@@ -33,6 +36,8 @@ public:
     QTimer* playTimer() const { return playTimer_; }
     // The texts of the video's status panes (4, 5 and 8) as last shown.
     QString videoStatusText(int pane) const;
+    // The flying-spot window, once shown.
+    FlyingSpotWindow* flyingSpotWindow() const { return flyingSpot_; }
     // The long command in progress, or null.
     RunProgress* progress() const { return progress_; }
 
@@ -55,7 +60,21 @@ private:
     void tick();
     void updateVideoStatus();
     void placeSlider();
-    void startRun(std::unique_ptr<MovieRun> run, const QString& title);
+    // `after` gets the run's result before the run is freed.
+    void startRun(std::unique_ptr<MovieRun> run, const QString& title, std::function<void(bool)> after = {});
+    // Focus, averages, widths and velocities (VideoAnalysisCommands.cpp).
+    bool analysisCommandState(int id, bool& enabled);
+    bool onAnalysisCommand(int id);
+    // `then` follows when the run has ended (or did not start).
+    void startAverage(std::unique_ptr<class AveragingRun> run, const QString& title,
+                      std::function<void()> then = {});
+    void afterAmc();
+    bool allWidthsRun();
+    void toggleFlyingSpotWindow();
+    // A result image in a window of its own, or saved beside the video in batch work.
+    void showResult(std::unique_ptr<ZBasicDoc> result);
+    // Charts and line scans have no window yet: they are saved beside the video.
+    void keepResult(Document& result, const std::string& extension);
     bool save(bool askForName);
     bool runFilter(int id);
     bool selectImagesDialog();
@@ -66,5 +85,6 @@ private:
     QTimer* playTimer_;
     QSlider* slider_;
     QPointer<RunProgress> progress_;
+    QPointer<FlyingSpotWindow> flyingSpot_;
     QString paneText_[3];
 };

@@ -6,12 +6,16 @@
 #include <QTimer>
 
 namespace {
-bool synchronous = false;
+bool runSynchronously = false;
 RunProgress* current = nullptr;
 } // namespace
 
 void RunProgress::setSynchronous(bool on) {
-    synchronous = on;
+    runSynchronously = on;
+}
+
+bool RunProgress::synchronous() {
+    return runSynchronously;
 }
 
 RunProgress* RunProgress::active() {
@@ -27,7 +31,7 @@ RunProgress* RunProgress::drive(std::unique_ptr<MovieRun> run, QWidget* parent, 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool started = run->start();
     QApplication::restoreOverrideCursor();
-    if (!started || synchronous) {
+    if (!started || runSynchronously) {
         if (started)
             while (run->step()) {
             }

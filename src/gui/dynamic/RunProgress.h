@@ -27,6 +27,8 @@ public:
                               std::function<void(bool)> done, std::function<void()> tick = {});
     // Batch mode: runs go through without a window.
     static void setSynchronous(bool on);
+    // Whether runs go through at once (batch work: nobody watches).
+    static bool synchronous();
 
     QProgressDialog* dialog() const { return dialog_; }
     // Cancels the run and finishes it now (its window is closing).
