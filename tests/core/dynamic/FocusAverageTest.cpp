@@ -61,6 +61,16 @@ TEST_F(Average, FramesLieAtTheirOffsetsOnTheCanvas) {
     for (const Case& c : cases) EXPECT_EQ(avg.row(c.y)[c.x], c.value) << c.x << "," << c.y;
 }
 
+TEST_F(Average, ManyBrightFramesDoNotOverflowTheSums) {
+    // 300 frames of 255 and 254 pass the partial sums' limit of 257 frames.
+    std::vector<FramePtr> frames;
+    for (int i = 0; i < 300; ++i) frames.push_back(constantFrame(8, 4, i < 200 ? 255 : 254));
+    auto doc = docOf("bright.mve", frames);
+    auto result = averaged(doc->averageRun());
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->image->row(2)[3], (200 * 255 + 100 * 254) / 300);
+}
+
 TEST_F(Average, RangeTitlesAndLimitsTheAverage) {
     std::vector<FramePtr> frames;
     for (int v : {10, 20, 30, 40, 50, 60}) frames.push_back(constantFrame(64, 48, v));

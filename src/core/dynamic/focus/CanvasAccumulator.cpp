@@ -20,22 +20,20 @@ bool CanvasAccumulator::start(const OffsetBounds& bounds, const CZRimage& frame)
     frames_ = pending_ = 0;
     if (width_ <= 0 || height_ <= 0 || channels_ < 1) return false;
     const size_t values = size_t(width_) * size_t(height_) * size_t(channels_);
+    sum_ = {};
+    covered_.clear();
     try {
         partial_.assign(values, 0);
-        sum_.assign(values, 0);
-        coverage_.assign(size_t(width_ + 1) * size_t(height_ + 1), 0);
     } catch (const std::bad_alloc&) {
         logPrintf("average: no memory for a %i x %i canvas\n", width_, height_);
         partial_ = {};
-        sum_ = {};
-        coverage_ = {};
         return false;
     }
     return true;
 }
 
 void CanvasAccumulator::add(const CZRimage& frame) {
-    if (sum_.empty() || !frame.data || frame.bytesPerPixel != channels_) return;
+    if (partial_.empty() || !frame.data || frame.bytesPerPixel != channels_) return;
     const int x = frame.xOrigin - minX_, y = frame.frameYOrigin() - minY_;
     const int lines = frame.isField() ? 2 : 1;
     const int left = std::max(x, 0), right = std::min(x + frame.width, width_);
@@ -47,45 +45,42 @@ void CanvasAccumulator::add(const CZRimage& frame) {
         uint16_t* dst = partial_.data() + (size_t(cy) * width_ + size_t(left)) * size_t(channels_);
         for (size_t i = 0; i < n; ++i) dst[i] = uint16_t(dst[i] + src[i]);
     }
-    // Count: +1 inside the rectangle, as corners of a 2-D difference table.
-    const size_t w1 = size_t(width_) + 1;
-    coverage_[size_t(top) * w1 + size_t(left)] += 1;
-    coverage_[size_t(top) * w1 + size_t(right)] -= 1;
-    coverage_[size_t(bottom) * w1 + size_t(left)] -= 1;
-    coverage_[size_t(bottom) * w1 + size_t(right)] += 1;
+    covered_.push_back({left, top, right, bottom});
     ++frames_;
     if (++pending_ == FlushEvery) flush();
 }
 
 void CanvasAccumulator::flush() {
+    if (sum_.empty()) sum_.assign(partial_.size(), 0);
     for (size_t i = 0; i < sum_.size(); ++i) sum_[i] += partial_[i];
     std::fill(partial_.begin(), partial_.end(), uint16_t(0));
     pending_ = 0;
 }
 
 bool CanvasAccumulator::result(CZRimage& out) {
-    if (sum_.empty()) return false;
-    if (pending_) flush();
+    if (partial_.empty()) return false;
+    // Fewer than 257 frames: the partial sums are the sums.
+    if (pending_ && !sum_.empty()) flush();
     CZRimage image(width_, height_, 0, FieldMode::Frame, colourSet_);
     if (!image.data) return false;
     image.xOrigin = minX_;
     image.setYOrigin(minY_);
-    // Running sums over the difference table give each pixel's count.
-    const size_t w1 = size_t(width_) + 1;
-    std::vector<int32_t> count(w1, 0);
+    std::vector<int32_t> count(size_t(width_) + 1);
+    const size_t rowValues = size_t(width_) * size_t(channels_);
     for (int y = 0; y < height_; ++y) {
-        int32_t run = 0;
-        for (int x = 0; x < width_; ++x) {
-            run += coverage_[size_t(y) * w1 + size_t(x)];
-            count[size_t(x)] += run;
-        }
+        // The frames covering this row, as a difference row, summed.
+        std::fill(count.begin(), count.end(), 0);
+        for (const ImageRect& r : covered_)
+            if (y >= r.top && y < r.bottom) ++count[size_t(r.left)], --count[size_t(r.right)];
+        for (int x = 1; x < width_; ++x) count[size_t(x)] += count[size_t(x) - 1];
         uint8_t* dst = image.row(y);
-        const uint32_t* s = sum_.data() + size_t(y) * width_ * size_t(channels_);
+        const size_t at = size_t(y) * rowValues;
         for (int x = 0; x < width_; ++x) {
             const uint32_t c = uint32_t(std::max(count[size_t(x)], 0));
             for (int k = 0; k < channels_; ++k) {
                 const size_t i = size_t(x) * size_t(channels_) + size_t(k);
-                dst[i] = c ? uint8_t(s[i] / c) : 0;
+                const uint32_t s = sum_.empty() ? partial_[at + i] : sum_[at + i];
+                dst[i] = c ? uint8_t(s / c) : 0;
             }
         }
     }

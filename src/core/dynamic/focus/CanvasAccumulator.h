@@ -6,7 +6,8 @@
 //
 // The sums are gathered in 16-bit partial sums, flushed into the 32-bit sums
 // before they could overflow (every 257 frames), which halves the memory
-// traffic of the hot loop; the counts follow from the frames' rectangles.
+// traffic of the hot loop; the counts follow from the frames' rectangles,
+// kept as a list and turned into counts row by row at the end.
 
 #include "core/image/CZRimage.h"
 #include "core/movie/CZRMovie.h"
@@ -32,6 +33,6 @@ private:
     int minX_ = 0, minY_ = 0;
     int frames_ = 0, pending_ = 0;
     std::vector<uint16_t> partial_;
-    std::vector<uint32_t> sum_;
-    std::vector<int32_t> coverage_; // a difference table of the frames' rectangles
+    std::vector<uint32_t> sum_; // made at the first flush
+    std::vector<ImageRect> covered_;
 };
