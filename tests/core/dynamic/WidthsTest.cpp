@@ -4,10 +4,12 @@
 
 #include "core/charts/ZchartDoc.h"
 #include "core/dimensions/CDimList.h"
+#include "core/dynamic/widths/AllWidthsVelocities.h"
 #include "core/dynamic/widths/WidthRuns.h"
 #include "core/linescan/ZlineScanDoc.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 using Widths = FocusFixture;
@@ -186,5 +188,61 @@ TEST_F(Widths, CbvMakesALineScanPerLine) {
         EXPECT_EQ(lines[l].scan->rowsInOrder().size(), 40u);
     }
     EXPECT_EQ(doc->currentFrame(), 0);
+}
+} // namespace
+
+namespace {
+TEST_F(Widths, AllWidthsAndVelocitiesAsksAboutEachLine) {
+    std::vector<FramePtr> frames;
+    for (int i = 0; i < 8; ++i) frames.push_back(bandFrame(10));
+    auto doc = docOf("all.mve", frames);
+    doc->fps = 25;
+    addLine(*doc, 10, 10, 54, 10);
+    addLine(*doc, 10, 30, 54, 30);
+    addLine(*doc, 10, 40, 54, 40);
+    using A = UserPrompts::Answer;
+    struct Case {
+        const char* what;
+        std::deque<A> answers;
+        size_t accepted;
+        int skipped, stoppedAt;
+    } cases[] = {
+        {"all accepted", {A::Yes, A::Yes, A::Yes}, 3, 0, -1},
+        {"rejected and skipped", {A::No, A::No, A::Yes, A::No, A::No}, 1, 2, -1},
+        {"rejected to mark the good part", {A::Yes, A::No, A::Yes}, 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        textPrompts.answers = c.answers;
+        textPrompts.questions.clear();
+        AllWidthsOutcome outcome;
+        ASSERT_TRUE(allWidthsAndVelocities(*doc, outcome)) << c.what;
+        EXPECT_EQ(outcome.accepted.size(), c.accepted) << c.what;
+        EXPECT_EQ(outcome.skipped, c.skipped) << c.what;
+        EXPECT_EQ(outcome.stoppedAt, c.stoppedAt) << c.what;
+    }
+    EXPECT_EQ(textPrompts.messagesShown.back(), AllWidthsText::MarkGoodPart);
+    EXPECT_EQ(textPrompts.questions[2], AllWidthsText::Rejected);
+    EXPECT_NE(textPrompts.questions[0].find("velocity = "), std::string::npos);
+    EXPECT_NE(textPrompts.questions[0].find("percent good = "), std::string::npos);
+
+    CapillaryRecord r;
+    r.velocity = 812.25;
+    r.from = 0.04;
+    r.to = 0.28;
+    r.percentGood = 87.5;
+    r.correlation = 0.914;
+    EXPECT_EQ(capillaryResultText(r),
+              "velocity = 812.2 \n0.040 to 0.280 \npercent good = 87.5 %\nwith average correlation = 0.91");
+
+    // Flow from the diameter and the velocity of an accepted line.
+    textPrompts.answers = {A::Yes, A::Yes, A::Yes};
+    AllWidthsOutcome outcome;
+    ASSERT_TRUE(allWidthsAndVelocities(*doc, outcome));
+    for (const CapillaryRecord& c : outcome.accepted) {
+        EXPECT_NEAR(c.diameter, 10, 1.0);
+        EXPECT_NEAR(c.flow, std::numbers::pi * c.diameter * c.diameter * std::max(c.velocity, 0.0) / 4, 1e-9);
+    }
+    doc->currentDimList().RemoveAll();
+    EXPECT_FALSE(allWidthsAndVelocities(*doc, outcome)) << "nothing to measure";
 }
 } // namespace
