@@ -5,21 +5,26 @@
 
 #include "app/CBasicApp.h"
 #include "app/CBasicMainFrame.h"
+#include "core/acquisition/FocusMeasure.h"
 #include "core/dynamic/VideoCommands.h"
 #include "core/movie/CZRMovie.h"
 #include "core/settings/SettingsStore.h"
 #include "core/shell/AppPaths.h"
 #include "core/shell/ShellCommands.h"
 #include "core/synth/SynthVideo.h"
+#include "gui/analysis/ImageDialogs.h"
 #include "gui/dynamic/CDidoRedView.h"
 #include "gui/dynamic/RunProgress.h"
 #include "gui/shell/WindowHost.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -132,6 +137,25 @@ private slots:
         QVERIFY(!window->isVisible());
         QCOMPARE(settings().getInt("fspotdlg", "left", 0), window->pos().x());
         doc.SetModifiedFlag(false);
+    }
+
+    void focusSettingsDialogStoresTheMeasure() {
+        settings().setInt("autofocuscontrol", "fmethod", 2);
+        QTimer::singleShot(0, [] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog && dialog->objectName() == "FocusSettings");
+            dialog->findChild<QCheckBox*>("method4")->setChecked(true);
+            dialog->findChild<QCheckBox*>("method2")->setChecked(false);
+            dialog->findChild<QLineEdit*>("threshold")->setText("3");
+            dialog->findChild<QLineEdit*>("box")->setText("80");
+            dialog->accept();
+        });
+        QVERIFY(runFocusSettingsDialog(nullptr));
+        FocusMeasure stored;
+        stored.loadSettings();
+        QCOMPARE(stored.methods, FocusMethod::Variance);
+        QCOMPARE(stored.threshold, 3);
+        QCOMPARE(stored.box, 0.8);
     }
 
     // "/m FILE": the movement correction runs without dialogs and the video keeps its offsets.

@@ -3,6 +3,7 @@
 
 #include "core/dimensions/CapillaryWidth.h"
 
+#include "core/acquisition/FocusMeasure.h"
 #include "core/analysis/capillaries/ProcessingArgs.h"
 #include "core/analysis/document/ZBasicDoc.h"
 #include "core/analysis/filters/FocusMeasureSwitch.h"
@@ -213,9 +214,45 @@ bool runFocusSettingsDialog(QWidget* parent) {
     auto* enable = new QCheckBox("Show the focus measure of images", &dialog);
     enable->setChecked(storedFocusMeasureEnabled());
     layout->addWidget(enable);
+    // The measure the focus check, the in-focus average and the focus pane use.
+    FocusMeasure measure;
+    measure.loadSettings();
+    auto* methods = new QGroupBox("Measures (with several ticked, the lowest in the list counts)", &dialog);
+    auto* methodLayout = new QVBoxLayout(methods);
+    const std::pair<int, const char*> names[] = {{FocusMethod::Laplacian, "1: modified Laplacian"},
+                                                 {FocusMethod::Gradient, "2: gradient energy"},
+                                                 {FocusMethod::Variance, "4: normalised variance"}};
+    std::vector<std::pair<int, QCheckBox*>> boxes;
+    for (auto [bit, name] : names) {
+        auto* box = new QCheckBox(name, methods);
+        box->setObjectName(QString("method%1").arg(bit));
+        box->setChecked(measure.methods & bit);
+        methodLayout->addWidget(box);
+        boxes.emplace_back(bit, box);
+    }
+    layout->addWidget(methods);
+    auto* form = new QFormLayout;
+    auto* threshold = new QLineEdit(QString::number(measure.threshold), &dialog);
+    threshold->setObjectName("threshold");
+    threshold->setValidator(new QIntValidator(0, 255, threshold));
+    auto* box = new QLineEdit(QString::number(measure.box * 100), &dialog);
+    box->setObjectName("box");
+    box->setValidator(new QDoubleValidator(1, 100, 2, box));
+    form->addRow("noise threshold", threshold);
+    form->addRow("box %", box);
+    layout->addLayout(form);
     layout->addWidget(okCancel(dialog));
     if (dialog.exec() != QDialog::Accepted) return false;
     storeFocusMeasureEnabled(enable->isChecked());
+    int bits = 0;
+    for (auto [bit, check] : boxes)
+        if (check->isChecked()) bits |= bit;
+    // No measure ticked keeps the one there was.
+    if (bits) measure.methods = bits;
+    bool ok = false;
+    if (int t = threshold->text().toInt(&ok); ok && t >= 0) measure.threshold = t;
+    if (double b = box->text().toDouble(&ok); ok && b > 0 && b <= 100) measure.box = b / 100;
+    measure.saveSettings();
     return true;
 }
 
