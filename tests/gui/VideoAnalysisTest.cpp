@@ -6,6 +6,7 @@
 #include "app/CBasicApp.h"
 #include "app/CBasicMainFrame.h"
 #include "core/acquisition/FocusMeasure.h"
+#include "core/analysis/filters/FocusMeasureSwitch.h"
 #include "core/dynamic/VideoCommands.h"
 #include "core/movie/CZRMovie.h"
 #include "core/settings/SettingsStore.h"
@@ -27,6 +28,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <map>
 
 namespace {
 // A movie file of a shaken synthetic nailfold video, 64 x 48, offsets all 0.
@@ -70,6 +72,7 @@ class VideoAnalysisTest : public QObject {
 private slots:
     void initTestCase() {
         initAppPaths(home_.dir.filePath("orvalis").toStdString(), "orvalis");
+        setStatusPaneHost([this](int pane, const QString& text) { panes_[pane] = text; });
         setWindowHost([this](QWidget* view, const QString& title) {
             hosted_.push_back(view);
             titles_.push_back(title);
@@ -148,9 +151,20 @@ private slots:
             dialog->findChild<QCheckBox*>("method2")->setChecked(false);
             dialog->findChild<QLineEdit*>("threshold")->setText("3");
             dialog->findChild<QLineEdit*>("box")->setText("80");
+            dialog->findChild<QCheckBox*>("enable")->setChecked(true); // the focus pane
             dialog->accept();
         });
         QVERIFY(runFocusSettingsDialog(nullptr));
+        // The focus pane of a window shows the picture's measure.
+        const std::string path = writeVideo(home_, "pane", 3);
+        std::unique_ptr<CDidoRedView> view(CDidoRedView::open(path));
+        view->resize(200, 200);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QTest::mouseMove(view->viewport(), QPoint(20, 20));
+        QTRY_VERIFY(panes_[3].startsWith("focus="));
+        settings().setInt("focus", "enable", 0);
+        focusMeasureEnabled() = false;
         FocusMeasure stored;
         stored.loadSettings();
         QCOMPARE(stored.methods, FocusMethod::Variance);
@@ -198,6 +212,7 @@ private:
     ProgramHome home_;
     std::vector<QWidget*> hosted_;
     std::vector<QString> titles_;
+    std::map<int, QString> panes_;
 };
 
 QTEST_MAIN(VideoAnalysisTest)

@@ -212,6 +212,7 @@ bool runFocusSettingsDialog(QWidget* parent) {
     dialog.setWindowTitle("Focus measurement settings");
     auto* layout = new QVBoxLayout(&dialog);
     auto* enable = new QCheckBox("Show the focus measure of images", &dialog);
+    enable->setObjectName("enable");
     enable->setChecked(storedFocusMeasureEnabled());
     layout->addWidget(enable);
     // The measure the focus check, the in-focus average and the focus pane use.

@@ -1,6 +1,8 @@
 #include "gui/analysis/ZBasicView.h"
 
+#include "core/acquisition/FocusMeasure.h"
 #include "core/analysis/capillaries/CapillaryTools.h"
+#include "core/analysis/filters/FocusMeasureSwitch.h"
 #include "core/analysis/view/ViewStatus.h"
 #include "core/analysis/view/ZoomedDrawContext.h"
 #include "core/dimensions/ZDimDoc.h"
@@ -134,8 +136,15 @@ QImage ZBasicView::displayImage() {
 void ZBasicView::rebuildDisplay() {
     displayStale_ = false;
     display_ = QImage();
+    focus_ = -1;
     CZRimage* img = doc_->GetImage();
     if (!img || !img->data || img->width <= 0 || img->height <= 0) return;
+    // The focus pane follows the picture, not the mouse: measured when the picture changes.
+    if (focusMeasureEnabled()) {
+        FocusMeasure measure;
+        measure.loadSettings();
+        focus_ = measure.measure(*img);
+    }
     QImage out;
     if (img->colourSet == ColourSet::Colour) {
         out = QImage(img->data, img->width, img->height, img->stride, QImage::Format_BGR888).copy();
@@ -406,6 +415,7 @@ void ZBasicView::updateStatus() {
     r.roi = doc_->roi;
     r.dragBox = tools_.dragBox();
     setStatus(ViewPane::Dimension, QString::fromStdString(dimensionText(r)));
+    setStatus(ViewPane::Focus, focus_ >= 0 ? QString::fromStdString(focusText(focus_)) : QString());
     setStatus(ViewPane::Magnification, QString::fromStdString(magnificationText(sx, sy)));
     setStatus(ViewPane::Zoom, QString::fromStdString(zoomText(zoom_.numerator, zoom_.denominator)));
 }

@@ -102,6 +102,7 @@ private:
     ViewZoom zoom_;
     QImage display_;
     bool displayStale_ = true;
+    double focus_ = -1; // the picture's focus measure, -1 while the focus pane is off
     std::array<QString, 9> status_;
     QPoint panStart_;
     QPoint panScroll_;
