@@ -197,7 +197,8 @@ public:
     // measure times fps x 0.5, truncated.
     double flyingSpotVelocity(const CDim& dim) const;
     // Beside the video and named after it: its movie's (or record's) folder and
-    // stem + `suffix`, with a numeric suffix when that file exists.
+    // stem + `suffix`, with a numeric suffix when that file exists; empty for
+    // a video that has no file yet.
     std::string besideVideo(const std::string& suffix) const;
 
     // Appends a line to the processing history and marks the document changed.

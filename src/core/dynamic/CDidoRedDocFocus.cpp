@@ -87,6 +87,8 @@ double CDidoRedDoc::flyingSpotVelocity(const CDim& dim) const {
 
 std::string CDidoRedDoc::besideVideo(const std::string& suffix) const {
     const std::string name = !GetPathName().empty() ? GetPathName() : moviePath;
+    // A video with no file of its own has no "beside": the caller asks instead.
+    if (name.empty()) return {};
     std::filesystem::path path(name);
     const std::string base = (path.parent_path() / path.stem()).string();
     std::filesystem::path ext = std::filesystem::path(suffix).extension();

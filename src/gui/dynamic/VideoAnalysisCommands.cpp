@@ -159,7 +159,7 @@ void CDidoRedView::showResult(std::unique_ptr<ZBasicDoc> result) {
         if (suffix.compare(0, videoTitle.size(), videoTitle) == 0) suffix = suffix.substr(videoTitle.size());
         const std::string path =
             result->GetPathName().empty() ? video_->besideVideo(suffix + ".cs1") : result->GetPathName();
-        const bool saved = result->OnSaveDocument(path);
+        const bool saved = !path.empty() && result->OnSaveDocument(path);
         logPrintf("batch: %s %s\n", saved ? "saved" : "could not save", path.c_str());
         return;
     }
@@ -171,8 +171,16 @@ void CDidoRedView::keepResult(Document& result, const std::string& extension) {
     const std::string& videoTitle = video_->GetTitle();
     std::string suffix = result.GetTitle();
     if (suffix.compare(0, videoTitle.size(), videoTitle) == 0) suffix = suffix.substr(videoTitle.size());
-    const std::string path = video_->besideVideo(suffix + extension);
-    const bool saved = result.OnSaveDocument(path);
+    std::string path = video_->besideVideo(suffix + extension);
+    if (path.empty() && !RunProgress::synchronous()) {
+        const std::string filter =
+            extension == ".zrl" ? "Linescans (*.zrl)|*.zrl||" : "Charts (*.zr1)|*.zr1||";
+        path = video_->prompts()
+                   .chooseSaveFile("Save " + result.GetTitle(), filter, result.GetTitle() + extension)
+                   .value_or(std::string());
+        if (path.empty()) return;
+    }
+    const bool saved = !path.empty() && result.OnSaveDocument(path);
     logPrintf("%s %s\n", saved ? "saved" : "could not save", path.c_str());
     if (RunProgress::synchronous()) return;
     if (saved)

@@ -178,3 +178,19 @@ TEST_F(Average, DivsQuestionCancelledOrWrongRunsNothing) {
     EXPECT_EQ(settings().getString("focus", "divs", ""), "4") << "a refused answer is not stored";
 }
 } // namespace
+
+namespace {
+TEST_F(Average, ResultsBesideTheVideoNeverReplaceAFile) {
+    EXPECT_EQ(newDoc()->besideVideo(" Av0-3.cs1"), "") << "a video without a file has no beside";
+    auto doc = docOf("named.mve", [] {
+        std::vector<FramePtr> f;
+        f.push_back(constantFrame(64, 48, 1));
+        return f;
+    }());
+    doc->SetPathName(dir.file("named.dcs"));
+    EXPECT_EQ(doc->besideVideo(" Av0-1.cs1"), dir.file("named Av0-1.cs1"));
+    writeFileBytes(dir.file("named Av0-1.cs1"), {1});
+    writeFileBytes(dir.file("named Av0-1-1.cs1"), {1});
+    EXPECT_EQ(doc->besideVideo(" Av0-1.cs1"), dir.file("named Av0-1-2.cs1"));
+}
+} // namespace
