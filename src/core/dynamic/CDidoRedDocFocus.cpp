@@ -81,8 +81,8 @@ std::unique_ptr<ZchartDoc> CDidoRedDoc::flyingSpotChart() {
 }
 
 double CDidoRedDoc::flyingSpotVelocity(const CDim& dim) const {
-    const double sx = calibrated ? xScale : 1.0, sy = calibrated ? yScale : 1.0;
-    return std::trunc(dim.Length(sx, sy) * fps * 0.5);
+    const Scales scales = scalesInUse();
+    return std::trunc(dim.Length(scales.x, scales.y) * fps * 0.5);
 }
 
 std::string CDidoRedDoc::besideVideo(const std::string& suffix) const {

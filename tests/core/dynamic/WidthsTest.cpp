@@ -65,6 +65,7 @@ TEST_F(Widths, LinesFollowTheFramesOffsetsAndCalibration) {
     auto doc = docOf("moving.mve", frames, {{0, 0}, {7, 3}, {-5, -2}});
     doc->xScale = 0.5;
     doc->yScale = 0.5;
+    doc->calibrated = 1;
     addLine(*doc, 14, 20, 50, 20);
     auto chart = widthsChart(*doc);
     ASSERT_TRUE(chart);

@@ -24,7 +24,7 @@ bool measureVelocity(CDidoRedDoc& doc, const CDim& dim, CapillaryRecord& record)
     line.x0 = dim.points.front().x, line.y0 = dim.points.front().y;
     line.x1 = dim.points.back().x, line.y1 = dim.points.back().y;
     line.width = std::clamp(int(dim.width), 1, ScanSampler::MaxWidth);
-    line.xScale = doc.xScale, line.yScale = doc.yScale, line.units = doc.userUnits;
+    line.xScale = doc.scalesInUse().x, line.yScale = doc.scalesInUse().y, line.units = doc.userUnits;
     ZlineScanDoc scan;
     scan.quiet = true;
     scan.OnNewDocument();
@@ -77,8 +77,9 @@ bool allWidthsAndVelocities(CDidoRedDoc& doc, AllWidthsOutcome& outcome) {
         }
         CapillaryRecord record;
         record.line = i + 1;
+        const ZBasicDoc::Scales scales = doc.scalesInUse();
         record.diameter =
-            measureCapillaryWidth(*dim, imagePixels(*doc.GetImage()), doc.xScale, doc.yScale, settings).width;
+            measureCapillaryWidth(*dim, imagePixels(*doc.GetImage()), scales.x, scales.y, settings).width;
         if (!measureVelocity(doc, *dim, record)) return true;
         const std::string text = capillaryResultText(record);
         logPrintf("line %i: diameter %.3f, %s\n", record.line, record.diameter, text.c_str());

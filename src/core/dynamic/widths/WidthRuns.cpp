@@ -41,9 +41,9 @@ bool WidthsRun::step() {
     CZRMovie& m = *doc_.movie;
     const CZRimage& frame = m.currentImage();
     const PixelSource pixels = imagePixels(frame);
+    const ZBasicDoc::Scales scales = doc_.scalesInUse();
     for (size_t i = 0; i < lines_.size(); ++i) {
-        const CapillaryWidth w =
-            measureCapillaryWidth(*lines_[i], pixels, doc_.xScale, doc_.yScale, settings_);
+        const CapillaryWidth w = measureCapillaryWidth(*lines_[i], pixels, scales.x, scales.y, settings_);
         chart_->trace(i)->vector->set(uint32_t(done_), w.width);
     }
     ++done_;
@@ -89,7 +89,7 @@ bool CbvRun::start() {
         line.x0 = dim->points.front().x, line.y0 = dim->points.front().y;
         line.x1 = dim->points.back().x, line.y1 = dim->points.back().y;
         line.width = std::clamp(int(dim->width), 1, ScanSampler::MaxWidth);
-        line.xScale = doc_.xScale, line.yScale = doc_.yScale, line.units = doc_.userUnits;
+        line.xScale = doc_.scalesInUse().x, line.yScale = doc_.scalesInUse().y, line.units = doc_.userUnits;
         CbvLine entry;
         entry.scan = std::make_unique<ZlineScanDoc>();
         entry.scan->quiet = doc_.quiet;
