@@ -1,5 +1,6 @@
 #include "app/CBasicApp.h"
 #include "gui/dynamic/CDidoRedView.h"
+#include "gui/dynamic/FcfView.h"
 #include "gui/dynamic/RunProgress.h"
 
 #include "app/CBasicMainFrame.h"
@@ -119,6 +120,8 @@ void CBasicApp::connectDocumentTypes() {
     // Videos open from ".dcs" records and from AVI files.
     for (DocTemplate* video : templates_.findAll("CDidoRedDoc"))
         video->open = [](const std::string& path) -> QWidget* { return CDidoRedView::open(path); };
+    if (DocTemplate* fcf = templates_.find("fcfdoc"))
+        fcf->open = [](const std::string& path) -> QWidget* { return fcfview::open(path); };
     if (DocTemplate* dims = templates_.find("ZDimDoc"))
         dims->open = [](const std::string& path) -> QWidget* {
             // A dimension list is never read back: only the program's one list opens.

@@ -9,6 +9,7 @@
 #include "core/db/DbCommands.h"
 #include "core/dimensions/DimensionCommands.h"
 #include "core/dynamic/VideoCommands.h"
+#include "core/dynamic/flow/FcfCommands.h"
 #include "core/settings/SettingsStore.h"
 #include "core/settings/WorkingDirectory.h"
 #include "core/shell/Log.h"
@@ -197,6 +198,7 @@ void CBasicMainFrame::buildMenus() {
     videoItems.insert(videoItems.end(), {0, AutoMovementCorrection, EditAmcRegions, ManualCorrection, 0, Fcf,
                                          Velocity, FlyingSpot});
     add("Vi&deo", videoItems);
+    add("F&CF", fcfMenu());
     add("&View", {ViewToolbar,
                   ViewStatusBar,
                   Status,

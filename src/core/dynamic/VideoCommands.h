@@ -43,6 +43,12 @@ inline constexpr int AllWidthsAndVelocities = 4041;
 inline constexpr int FocusSettings = 33077; // the image windows' command, on the Video menu too
 inline constexpr int FlyingSpotWindow = ShellCmd::FlyingSpot;
 inline constexpr int AmcWithoutDisplay = ShellCmd::AmcWithoutDisplay; // also the command line's /m
+// Flow (core/dynamic/flow).
+inline constexpr int CalculateFcf = 33260;
+inline constexpr int SpeedByRms = 33261;
+inline constexpr int RmsOfSequence = 33262;
+inline constexpr int FluxConcSpeed = 33263;
+inline constexpr int FftPerPixel = 33264;
 } // namespace VideoCmd
 
 std::span<const CommandInfo> videoCommands();

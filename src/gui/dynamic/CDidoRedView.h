@@ -78,6 +78,12 @@ private:
     bool save(bool askForName);
     bool runFilter(int id);
     bool selectImagesDialog();
+    // The flow commands (CDidoRedViewFlow.cpp); false when `id` is not one of them.
+    bool flowCommandState(int id, bool& enabled);
+    bool onFlowCommand(int id);
+    // A run whose end opens windows: `after` sees the run once it has finished.
+    void startRun(std::unique_ptr<MovieRun> run, const QString& title,
+                  std::function<void(MovieRun&, bool)> after);
     bool propertiesDialog();
 
     CDidoRedDoc* video_;
