@@ -37,69 +37,104 @@ RadixFft::RadixFft(int n) {
     }
     twiddle_ = recurrence(n, -std::numbers::pi / (n / 2.0));
     half_ = recurrence(n, -std::numbers::pi / n);
-    work_.resize(size_t(n));
+    // Each stage's twiddles as runs (w^j re, im, w^2j re, im, w^3j re, im), from the one table.
+    for (int length = 16; length <= n; length *= 4) {
+        const int q = length / 4, stride = n / length;
+        for (int p = 1; p <= 3; ++p) {
+            for (int j = 0; j < q; ++j) stageTwiddles_.push_back(twiddle_[size_t(p * j * stride)].real());
+            for (int j = 0; j < q; ++j) stageTwiddles_.push_back(twiddle_[size_t(p * j * stride)].imag());
+        }
+    }
+    re_.resize(size_t(n));
+    im_.resize(size_t(n));
 }
 
 void RadixFft::transform(std::complex<double>* x) {
     if (!valid()) return;
-    for (int i = 0; i < n_; ++i)
-        if (i < order_[size_t(i)]) std::swap(x[i], x[order_[size_t(i)]]);
-    // First stage: four-point transforms without twiddles.
-    for (int g = 0; g < n_; g += 4) {
-        const std::complex<double> t0 = x[g] + x[g + 2], t1 = x[g] - x[g + 2];
-        const std::complex<double> t2 = x[g + 1] + x[g + 3], d = x[g + 1] - x[g + 3];
-        const std::complex<double> t3(d.imag(), -d.real()); // -i (a1 - a3)
-        x[g] = t0 + t2;
-        x[g + 1] = t1 + t3;
-        x[g + 2] = t0 - t2;
-        x[g + 3] = t1 - t3;
+    for (int i = 0; i < n_; ++i) {
+        re_[size_t(order_[size_t(i)])] = x[i].real();
+        im_[size_t(order_[size_t(i)])] = x[i].imag();
     }
+    stages();
+    for (int i = 0; i < n_; ++i) x[i] = {re_[size_t(i)], im_[size_t(i)]};
+}
+
+void RadixFft::stages() {
+    double* __restrict__ re = re_.data();
+    double* __restrict__ im = im_.data();
+    // First stage: four-point transforms without twiddles; t3 = -i (a1 - a3).
+    for (int g = 0; g < n_; g += 4) {
+        double* r = re + g;
+        double* i = im + g;
+        const double t0r = r[0] + r[2], t0i = i[0] + i[2], t1r = r[0] - r[2], t1i = i[0] - i[2];
+        const double t2r = r[1] + r[3], t2i = i[1] + i[3], dr = r[1] - r[3], di = i[1] - i[3];
+        r[0] = t0r + t2r, i[0] = t0i + t2i;
+        r[1] = t1r + di, i[1] = t1i - dr;
+        r[2] = t0r - t2r, i[2] = t0i - t2i;
+        r[3] = t1r - di, i[3] = t1i + dr;
+    }
+    // Later stages: the four quarters of each group in separate runs, so the
+    // loop over j works on whole vectors. Products are written out in real
+    // arithmetic (the library's complex product also handles infinities).
+    const double* w = stageTwiddles_.data();
     for (int length = 16; length <= n_; length *= 4) {
-        const int q = length / 4, stride = n_ / length;
+        const int q = length / 4;
+        const double *w1r = w, *w1i = w + q, *w2r = w + 2 * q, *w2i = w + 3 * q, *w3r = w + 4 * q,
+                     *w3i = w + 5 * q;
         for (int g = 0; g < n_; g += length) {
-            std::complex<double>* a = x + g;
+            double *r0 = re + g, *r1 = r0 + q, *r2 = r1 + q, *r3 = r2 + q;
+            double *i0 = im + g, *i1 = i0 + q, *i2 = i1 + q, *i3 = i2 + q;
             for (int j = 0; j < q; ++j) {
-                const std::complex<double> a0 = a[j];
-                const std::complex<double> a1 = a[j + q] * twiddle_[size_t(j * stride)];
-                const std::complex<double> a2 = a[j + 2 * q] * twiddle_[size_t(2 * j * stride)];
-                const std::complex<double> a3 = a[j + 3 * q] * twiddle_[size_t(3 * j * stride)];
-                const std::complex<double> t0 = a0 + a2, t1 = a0 - a2, t2 = a1 + a3, d = a1 - a3;
-                const std::complex<double> t3(d.imag(), -d.real());
-                a[j] = t0 + t2;
-                a[j + q] = t1 + t3;
-                a[j + 2 * q] = t0 - t2;
-                a[j + 3 * q] = t1 - t3;
+                const double a1r = r1[j] * w1r[j] - i1[j] * w1i[j], a1i = r1[j] * w1i[j] + i1[j] * w1r[j];
+                const double a2r = r2[j] * w2r[j] - i2[j] * w2i[j], a2i = r2[j] * w2i[j] + i2[j] * w2r[j];
+                const double a3r = r3[j] * w3r[j] - i3[j] * w3i[j], a3i = r3[j] * w3i[j] + i3[j] * w3r[j];
+                const double a0r = r0[j], a0i = i0[j];
+                const double t0r = a0r + a2r, t0i = a0i + a2i, t1r = a0r - a2r, t1i = a0i - a2i;
+                const double t2r = a1r + a3r, t2i = a1i + a3i, dr = a1r - a3r, di = a1i - a3i;
+                r0[j] = t0r + t2r, i0[j] = t0i + t2i;
+                r1[j] = t1r + di, i1[j] = t1i - dr;
+                r2[j] = t0r - t2r, i2[j] = t0i - t2i;
+                r3[j] = t1r - di, i3[j] = t1i + dr;
             }
         }
+        w += 6 * q;
     }
 }
 
 void RadixFft::split(std::span<double> power) {
     // Z[k] and conj(Z[n-k]) hold the spectra of the even and the odd samples.
-    const std::complex<double> z0 = work_[0];
-    const double x0 = (z0.real() + z0.imag()) * EdgeFactor;
+    const double x0 = (re_[0] + im_[0]) * EdgeFactor;
     power[0] = x0 * x0;
     for (int k = 1; k < n_; ++k) {
-        const std::complex<double> zk = work_[size_t(k)], zc = std::conj(work_[size_t(n_ - k)]);
-        const std::complex<double> a = zk + zc, b = (zk - zc) * half_[size_t(k)];
-        const std::complex<double> x = (a + std::complex<double>(b.imag(), -b.real())) * SplitFactor;
-        power[size_t(k)] = x.real() * x.real() + x.imag() * x.imag();
+        const double zkr = re_[size_t(k)], zki = im_[size_t(k)], znr = re_[size_t(n_ - k)],
+                     zni = im_[size_t(n_ - k)];
+        // a = Z[k] + conj Z[n-k], b = (Z[k] - conj Z[n-k]) e^(-i pi k / n), X = (a - i b) * factor
+        const double ar = zkr + znr, ai = zki - zni, cr = zkr - znr, ci = zki + zni;
+        const double hr = half_[size_t(k)].real(), hi = half_[size_t(k)].imag();
+        const double br = cr * hr - ci * hi, bi = cr * hi + ci * hr;
+        const double xr = (ar + bi) * SplitFactor, xi = (ai - br) * SplitFactor;
+        power[size_t(k)] = xr * xr + xi * xi;
     }
 }
 
 bool RadixFft::powerSpectrum(std::span<const double> samples, std::span<double> power) {
     if (!valid() || samples.size() < size_t(2 * n_) || power.size() < size_t(n_)) return false;
-    for (int m = 0; m < n_; ++m) work_[size_t(m)] = {samples[size_t(2 * m)], samples[size_t(2 * m + 1)]};
-    transform(work_.data());
+    for (int m = 0; m < n_; ++m) {
+        re_[size_t(order_[size_t(m)])] = samples[size_t(2 * m)];
+        im_[size_t(order_[size_t(m)])] = samples[size_t(2 * m + 1)];
+    }
+    stages();
     split(power);
     return true;
 }
 
 bool RadixFft::powerSpectrum(std::span<const unsigned char> samples, std::span<double> power) {
     if (!valid() || samples.size() < size_t(2 * n_) || power.size() < size_t(n_)) return false;
-    for (int m = 0; m < n_; ++m)
-        work_[size_t(m)] = {double(samples[size_t(2 * m)]), double(samples[size_t(2 * m + 1)])};
-    transform(work_.data());
+    for (int m = 0; m < n_; ++m) {
+        re_[size_t(order_[size_t(m)])] = samples[size_t(2 * m)];
+        im_[size_t(order_[size_t(m)])] = samples[size_t(2 * m + 1)];
+    }
+    stages();
     split(power);
     return true;
 }

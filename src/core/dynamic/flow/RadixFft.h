@@ -35,10 +35,13 @@ public:
 
 private:
     void split(std::span<double> power);
+    // The butterflies, on re_ and im_ already in digit-reversed order.
+    void stages();
 
     int n_ = 0;
     std::vector<int> order_;                    // base-4 digit reversal
     std::vector<std::complex<double>> twiddle_; // e^(-2 pi i k / n), k = 0..n-1
     std::vector<std::complex<double>> half_;    // e^(-i pi k / n), k = 0..n-1
-    std::vector<std::complex<double>> work_;
+    std::vector<double> stageTwiddles_;         // per stage from 16 up: w^j, w^2j, w^3j, re and im runs
+    std::vector<double> re_, im_;               // the data being transformed
 };
