@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDoubleSpinBox>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -89,6 +90,26 @@ private slots:
         QCOMPARE(d.results().fcdPercent, 0.0);
 
         delete fcf;
+
+        // FCD by line drawing: a line drawn on the FCD list puts its density in the history.
+        QVERIFY(video->onCommand(VideoCmd::FcdLines));
+        QVERIFY(video->commandState(VideoCmd::FcdLines, enabled, checked));
+        QVERIFY(checked);
+        QWidget* area = video->viewport();
+        QTest::mousePress(area, Qt::LeftButton, {}, QPoint(5, 5));
+        for (int i = 1; i <= 10; ++i) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(5 + 3 * i, 5 + 2 * i),
+                             area->mapToGlobal(QPointF(5 + 3 * i, 5 + 2 * i)), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(area, &move);
+        }
+        QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(35, 25));
+        QCOMPARE(video->video().lists[ZBasicDoc::FcdList].GetCount(), 1);
+        QVERIFY(QString::fromStdString(video->video().history).contains("functional capillary density = "));
+        QVERIFY(video->onCommand(VideoCmd::FcdLines));
+        QVERIFY(video->commandState(VideoCmd::FcdLines, enabled, checked));
+        QVERIFY(!checked);
+
         video->video().SetModifiedFlag(false);
         delete video;
     }

@@ -61,6 +61,8 @@ constexpr CommandInfo Table[] = {
      "Speed image from each pixel's power spectrum", View},
     {FftPerPixel, "FftPerPixel", "&FFT per pixel sequence", nullptr, nullptr, false,
      "Replace frames by each pixel's power spectrum", View},
+    {FcdLines, "FcdLines", "FCD by &line drawing", nullptr, nullptr, true,
+     "Draw the perfused capillaries: functional capillary density of each line", View},
 };
 const CommandTableRegistration registration("video", Table);
 } // namespace
@@ -110,6 +112,7 @@ const std::vector<int>& videoMenu() {
                                           RmsOfSequence,
                                           FluxConcSpeed,
                                           FftPerPixel,
+                                          FcdLines,
                                           0,
                                           CalculateVelocities,
                                           CompressOutput,

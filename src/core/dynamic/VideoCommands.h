@@ -49,6 +49,7 @@ inline constexpr int SpeedByRms = 33261;
 inline constexpr int RmsOfSequence = 33262;
 inline constexpr int FluxConcSpeed = 33263;
 inline constexpr int FftPerPixel = 33264;
+inline constexpr int FcdLines = 33265;
 } // namespace VideoCmd
 
 std::span<const CommandInfo> videoCommands();

@@ -322,7 +322,7 @@ bool CDidoRedView::commandState(int id, bool& enabled, bool& checked) {
         enabled = frames && idle;
         return true;
     }
-    if (flowCommandState(id, enabled)) return true;
+    if (flowCommandState(id, enabled, checked)) return true;
     if (!idle && id != ShellCmd::FileSave && id != ShellCmd::FileSaveAs) {
         // Nothing else touches the frames while a run writes them.
         bool baseEnabled = false;
@@ -421,6 +421,6 @@ bool CDidoRedView::onCommand(int id) {
     }
     if (analysisCommandState(id, enabled)) return onAnalysisCommand(id);
     if (findFilterCommand(id)) return runFilter(id);
-    if (bool flowEnabled = false; flowCommandState(id, flowEnabled)) return onFlowCommand(id);
+    if (bool on = false, mark = false; flowCommandState(id, on, mark)) return onFlowCommand(id);
     return ZBasicView::onCommand(id);
 }

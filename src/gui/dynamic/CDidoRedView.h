@@ -55,6 +55,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void tick();
@@ -79,7 +80,7 @@ private:
     bool runFilter(int id);
     bool selectImagesDialog();
     // The flow commands (CDidoRedViewFlow.cpp); false when `id` is not one of them.
-    bool flowCommandState(int id, bool& enabled);
+    bool flowCommandState(int id, bool& enabled, bool& checked);
     bool onFlowCommand(int id);
     // A run whose end opens windows: `after` sees the run once it has finished.
     void startRun(std::unique_ptr<MovieRun> run, const QString& title,
@@ -93,4 +94,8 @@ private:
     QPointer<RunProgress> progress_;
     QPointer<FlyingSpotWindow> flyingSpot_;
     QString paneText_[3];
+    // "FCD by line drawing": lines on the FCD list that have had their density shown.
+    bool fcdDrawing_ = false;
+    int fcdLinesSeen_ = 0;
+    bool fcdToolActive() const;
 };

@@ -2,6 +2,7 @@
 // each a run with a progress window whose documents open in windows of
 // their own, and the per-pixel FFT that rewrites the movie.
 
+#include "core/analysis/view/ImageTools.h"
 #include "core/db/CResultDoc.h"
 #include "core/dynamic/VideoCommands.h"
 #include "core/dynamic/flow/FcfRun.h"
@@ -13,6 +14,8 @@
 #include "gui/dynamic/FlowDialogs.h"
 #include "gui/dynamic/RunProgress.h"
 #include "gui/shell/WindowHost.h"
+
+#include <QMouseEvent>
 
 namespace {
 void showDocument(std::unique_ptr<ZBasicDoc> doc) {
@@ -47,8 +50,34 @@ void CDidoRedView::startRun(std::unique_ptr<MovieRun> run, const QString& title,
     placeSlider();
 }
 
-bool CDidoRedView::flowCommandState(int id, bool& enabled) {
+bool CDidoRedView::fcdToolActive() const {
+    return fcdDrawing_ && currentTool() == fcdToolType() && video_->currentList == ZBasicDoc::FcdList;
+}
+
+void CDidoRedView::mouseReleaseEvent(QMouseEvent* event) {
+    ZBasicView::mouseReleaseEvent(event);
+    if (!fcdToolActive() || tools().drawnDim() >= 0) return;
+    const int lines = video_->lists[ZBasicDoc::FcdList].GetCount();
+    if (lines <= fcdLinesSeen_) {
+        fcdLinesSeen_ = lines; // a line was removed meanwhile
+        return;
+    }
+    fcdLinesSeen_ = lines;
+    const std::optional<double> density = densityOfLastFcdLine(*video_);
+    if (!density) return;
+    auto text = video_->prompts().askText("Functional capillary density", "functional capillary density",
+                                          functionalCapillaryDensityText(*density));
+    if (!text) return;
+    video_->noteProcessed(*text + "\r\n");
+    video_->UpdateAllViews(nullptr);
+}
+
+bool CDidoRedView::flowCommandState(int id, bool& enabled, bool& checked) {
     switch (id) {
+    case VideoCmd::FcdLines:
+        enabled = video_->hasFrames() && !progress_;
+        checked = fcdToolActive();
+        return true;
     case VideoCmd::CalculateFcf:
     case ShellCmd::Fcf: // the toolbar's FCF button
     case VideoCmd::SpeedByRms:
@@ -69,6 +98,18 @@ bool CDidoRedView::onFlowCommand(int id) {
         if (!ok && !error.empty()) prompts.message(error);
     };
     switch (id) {
+    case VideoCmd::FcdLines:
+        if (fcdToolActive()) {
+            fcdDrawing_ = false;
+            tools().selectTool(*toolTarget(), Tool::Select);
+        } else {
+            doc.currentList = ZBasicDoc::FcdList;
+            fcdDrawing_ = true;
+            fcdLinesSeen_ = doc.lists[ZBasicDoc::FcdList].GetCount();
+            if (currentTool() != fcdToolType()) tools().selectTool(*toolTarget(), fcdToolType());
+        }
+        viewport()->update();
+        return true;
     case VideoCmd::CalculateFcf:
     case ShellCmd::Fcf: {
         if (!doc.results) {

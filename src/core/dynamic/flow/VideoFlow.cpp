@@ -436,3 +436,16 @@ std::string functionalCapillaryDensityText(double density) {
     std::snprintf(text, sizeof text, "functional capillary density = %.1f ", density);
     return text;
 }
+
+std::optional<double> densityOfLastFcdLine(const ZBasicDoc& doc) {
+    const CDimList& list = doc.lists[ZBasicDoc::FcdList];
+    const CDim* last = list.at(list.GetCount() - 1);
+    if (!last) return std::nullopt;
+    const bool scaled = doc.calibrated != 0;
+    return functionalCapillaryDensity(doc,
+                                      last->Length(scaled ? doc.xScale : 1.0, scaled ? doc.yScale : 1.0));
+}
+
+int fcdToolType() {
+    return settings().getInt("auto", "FCDtype", 11);
+}

@@ -119,3 +119,8 @@ std::string fftPerPixelRefusal(CDidoRedDoc& video, int n);
 double functionalCapillaryDensity(const ZBasicDoc& doc, double calibratedLength);
 // "functional capillary density = %.1f "
 std::string functionalCapillaryDensityText(double density);
+// The density for the dimension drawn last on the FCD list, in calibrated
+// units; nullopt when that list is empty.
+std::optional<double> densityOfLastFcdLine(const ZBasicDoc& doc);
+// The line tool type of "FCD by line drawing": section "auto", key "FCDtype" (11).
+int fcdToolType();

@@ -4,6 +4,7 @@
 
 #include "FlowTestSupport.h"
 
+#include "core/analysis/view/ImageTools.h"
 #include "core/dynamic/flow/VideoFlow.h"
 
 #include <cmath>
@@ -140,4 +141,14 @@ TEST_F(FlowFixture, DensityOfADrawnLengthPerArea) {
     v->roi = {0, 0, 20, 10};
     EXPECT_DOUBLE_EQ(functionalCapillaryDensity(*v, 5), 5 * 1000.0 / 50);
     EXPECT_EQ(functionalCapillaryDensityText(100), "functional capillary density = 100.0 ");
+
+    // The line drawn last on the FCD list: 3-4-5 pixels, 2.5 calibrated units.
+    EXPECT_FALSE(densityOfLastFcdLine(*v));
+    CDimList& list = v->lists[ZBasicDoc::FcdList];
+    list.Add({0, 0}, DimKind::Line);
+    list.at(0)->AddPoint({30, 40});
+    const std::optional<double> density = densityOfLastFcdLine(*v);
+    ASSERT_TRUE(density);
+    EXPECT_DOUBLE_EQ(*density, 25 * 1000.0 / 50);
+    EXPECT_EQ(fcdToolType(), 11);
 }
