@@ -9,11 +9,15 @@
 // Without --threshold the threshold is found from the mask map's histogram.
 // --save writes each block's FCF document (OUT.zrfcf for one block, else
 // OUT-first-last.zrfcf) with its raw maps beside it.
+//
+// orvalis-cli info FILE.zrfcf: version, threshold, gain, map size, whether
+// it is an old file, and the results row of the maps as they open.
 
 #include "Command.h"
 
 #include "core/dynamic/VideoOpen.h"
 #include "core/dynamic/flow/FcfRun.h"
+#include "core/shell/UserPrompts.h"
 
 #include <filesystem>
 
@@ -79,6 +83,26 @@ nlohmann::json runFcf(const CliArgs& args) {
     }
     return {{"frames", video->frameCount()}, {"blocks", blocks}};
 }
+
+nlohmann::json describeFcf(const std::string& path) {
+    fcfdoc doc;
+    doc.quiet = true;
+    if (!doc.OnOpenDocument(path)) {
+        auto* said = dynamic_cast<DefaultPrompts*>(&doc.prompts());
+        throw InputError("not an FCF document: " +
+                         (said && !said->messages.empty() ? said->messages.back() : std::string(path)));
+    }
+    return {{"kind", "fcf"},
+            {"version", doc.versionRead},
+            {"threshold", doc.threshold},
+            {"gain", doc.gain},
+            {"width", doc.maps.width},
+            {"height", doc.maps.height},
+            {"oldFile", doc.oldFile != 0},
+            {"results", rowJson(doc.results())}};
+}
+
+const InfoHandler fcfInfo{{".zrfcf"}, describeFcf};
 
 const CliCommand fcfCommand{"fcf",
                             "fcf IN.dcs|IN.mve|IN.avi [--block N] [--first N] [--last M] [--threshold T] "

@@ -44,6 +44,15 @@ TEST_F(FcfCliTest, RowsPerBlockAndSavedDocuments) {
     EXPECT_EQ(out["blocks"][0]["width"], 64.0);
     EXPECT_GT(out["blocks"][0]["fcdPercent"].get<double>(), 0.0);
 
+    // info reads a saved document back with the same figures.
+    RunResult info = cli({"info", out["blocks"][0]["saved"].get<std::string>()});
+    ASSERT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_EQ(info.json()["kind"], "fcf");
+    EXPECT_EQ(info.json()["version"], 1001);
+    EXPECT_EQ(info.json()["width"], 64);
+    EXPECT_DOUBLE_EQ(info.json()["results"]["fcdPercent"].get<double>(),
+                     out["blocks"][0]["fcdPercent"].get<double>());
+
     // Without --block the whole video is one block.
     RunResult whole = cli({"fcf", movie, "--threshold", "1"});
     ASSERT_EQ(whole.exitCode, 0) << whole.err;
