@@ -59,6 +59,34 @@ void RadixFft::transform(std::complex<double>* x) {
     for (int i = 0; i < n_; ++i) x[i] = {re_[size_t(i)], im_[size_t(i)]};
 }
 
+namespace {
+// One stage of groups of 4q: the four quarters of each group in separate runs,
+// so the loop over j works on whole vectors (the same arithmetic on every
+// instruction set: products written out, no fused multiply-add). `w` holds
+// w^j, w^2j, w^3j as runs of q real and q imaginary parts.
+__attribute__((target_clones("avx2", "default"))) void
+radix4Stage(double* __restrict__ re, double* __restrict__ im, int n, int q, const double* __restrict__ w) {
+    const double *w1r = w, *w1i = w + q, *w2r = w + 2 * q, *w2i = w + 3 * q, *w3r = w + 4 * q,
+                 *w3i = w + 5 * q;
+    for (int g = 0; g < n; g += 4 * q) {
+        double *r0 = re + g, *r1 = r0 + q, *r2 = r1 + q, *r3 = r2 + q;
+        double *i0 = im + g, *i1 = i0 + q, *i2 = i1 + q, *i3 = i2 + q;
+        for (int j = 0; j < q; ++j) {
+            const double a1r = r1[j] * w1r[j] - i1[j] * w1i[j], a1i = r1[j] * w1i[j] + i1[j] * w1r[j];
+            const double a2r = r2[j] * w2r[j] - i2[j] * w2i[j], a2i = r2[j] * w2i[j] + i2[j] * w2r[j];
+            const double a3r = r3[j] * w3r[j] - i3[j] * w3i[j], a3i = r3[j] * w3i[j] + i3[j] * w3r[j];
+            const double a0r = r0[j], a0i = i0[j];
+            const double t0r = a0r + a2r, t0i = a0i + a2i, t1r = a0r - a2r, t1i = a0i - a2i;
+            const double t2r = a1r + a3r, t2i = a1i + a3i, dr = a1r - a3r, di = a1i - a3i;
+            r0[j] = t0r + t2r, i0[j] = t0i + t2i;
+            r1[j] = t1r + di, i1[j] = t1i - dr;
+            r2[j] = t0r - t2r, i2[j] = t0i - t2i;
+            r3[j] = t1r - di, i3[j] = t1i + dr;
+        }
+    }
+}
+} // namespace
+
 void RadixFft::stages() {
     double* __restrict__ re = re_.data();
     double* __restrict__ im = im_.data();
@@ -73,31 +101,10 @@ void RadixFft::stages() {
         r[2] = t0r - t2r, i[2] = t0i - t2i;
         r[3] = t1r - di, i[3] = t1i + dr;
     }
-    // Later stages: the four quarters of each group in separate runs, so the
-    // loop over j works on whole vectors. Products are written out in real
-    // arithmetic (the library's complex product also handles infinities).
     const double* w = stageTwiddles_.data();
     for (int length = 16; length <= n_; length *= 4) {
-        const int q = length / 4;
-        const double *w1r = w, *w1i = w + q, *w2r = w + 2 * q, *w2i = w + 3 * q, *w3r = w + 4 * q,
-                     *w3i = w + 5 * q;
-        for (int g = 0; g < n_; g += length) {
-            double *r0 = re + g, *r1 = r0 + q, *r2 = r1 + q, *r3 = r2 + q;
-            double *i0 = im + g, *i1 = i0 + q, *i2 = i1 + q, *i3 = i2 + q;
-            for (int j = 0; j < q; ++j) {
-                const double a1r = r1[j] * w1r[j] - i1[j] * w1i[j], a1i = r1[j] * w1i[j] + i1[j] * w1r[j];
-                const double a2r = r2[j] * w2r[j] - i2[j] * w2i[j], a2i = r2[j] * w2i[j] + i2[j] * w2r[j];
-                const double a3r = r3[j] * w3r[j] - i3[j] * w3i[j], a3i = r3[j] * w3i[j] + i3[j] * w3r[j];
-                const double a0r = r0[j], a0i = i0[j];
-                const double t0r = a0r + a2r, t0i = a0i + a2i, t1r = a0r - a2r, t1i = a0i - a2i;
-                const double t2r = a1r + a3r, t2i = a1i + a3i, dr = a1r - a3r, di = a1i - a3i;
-                r0[j] = t0r + t2r, i0[j] = t0i + t2i;
-                r1[j] = t1r + di, i1[j] = t1i - dr;
-                r2[j] = t0r - t2r, i2[j] = t0i - t2i;
-                r3[j] = t1r - di, i3[j] = t1i + dr;
-            }
-        }
-        w += 6 * q;
+        radix4Stage(re, im, n_, length / 4, w);
+        w += 6 * (length / 4);
     }
 }
 
