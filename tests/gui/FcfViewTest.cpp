@@ -7,6 +7,7 @@
 #include "core/dynamic/VideoCommands.h"
 #include "core/dynamic/flow/FcfCommands.h"
 #include "core/shell/AppPaths.h"
+#include "gui/db/CResultView.h"
 #include "gui/dynamic/CDidoRedView.h"
 #include "gui/dynamic/FcfView.h"
 #include "gui/dynamic/RunProgress.h"
@@ -62,9 +63,16 @@ private slots:
         QVERIFY(enabled);
         QVERIFY(video->onCommand(VideoCmd::CalculateFcf));
         QTRY_VERIFY(!video->progress());
-        QCOMPARE(int(hosted_.size()), 1);
-        auto* fcf = qobject_cast<fcfview*>(hosted_[0]);
+        fcfview* fcf = nullptr;
+        CResultView* table = nullptr;
+        for (QWidget* w : hosted_) {
+            if (auto* f = qobject_cast<fcfview*>(w)) fcf = f;
+            if (auto* t = qobject_cast<CResultView*>(w)) table = t;
+        }
         QVERIFY(fcf);
+        QVERIFY(table); // the rows show in the "FCF-Results" window too
+        QCOMPARE(table->document().GetTitle(), std::string(FcfResultsTitle));
+        QCOMPARE(int(table->document().rowCount), 1);
         QVERIFY(video->video().results);
         QCOMPARE(int(video->video().results->rowCount), 1);
 
@@ -90,6 +98,8 @@ private slots:
         QCOMPARE(d.results().fcdPercent, 0.0);
 
         delete fcf;
+        table->document().SetModifiedFlag(false);
+        delete table;
 
         // FCD by line drawing: a line drawn on the FCD list puts its density in the history.
         QVERIFY(video->onCommand(VideoCmd::FcdLines));

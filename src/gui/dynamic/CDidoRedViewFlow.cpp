@@ -9,6 +9,7 @@
 #include "core/dynamic/flow/VideoFlow.h"
 #include "core/shell/ShellCommands.h"
 #include "core/shell/UserPrompts.h"
+#include "gui/db/CResultView.h"
 #include "gui/dynamic/CDidoRedView.h"
 #include "gui/dynamic/FcfView.h"
 #include "gui/dynamic/FlowDialogs.h"
@@ -120,7 +121,12 @@ bool CDidoRedView::onFlowCommand(int id) {
         if (!run) return false;
         startRun(std::move(run), FcfProgressTitle, [reportError](MovieRun& r, bool ok) {
             auto& fcf = static_cast<FcfRun&>(r);
-            for (auto& d : fcf.takeDocuments()) showDocument(std::move(d));
+            for (auto& d : fcf.takeDocuments()) {
+                // The rows also show in the one "FCF-Results" window.
+                CResultView::appendToNamedTable(FcfResultsTitle, fcfdoc::prepareResults,
+                                                [&d](CResultDoc& table) { return d->appendResults(table); });
+                showDocument(std::move(d));
+            }
             if (!fcf.cancelled()) reportError(fcf.error(), ok);
         });
         return true;
