@@ -45,6 +45,8 @@ nlohmann::json runFcf(const CliArgs& args) {
     std::string error;
     std::unique_ptr<CDidoRedDoc> video = openVideoDocument(in, error);
     if (!video) throw InputError(error);
+    // A movie opened on its own has no document title of its own: the blocks take its file name.
+    if (video->GetPathName().empty()) video->SetTitle(std::filesystem::path(in).filename().string());
     video->setRange(options.integer("first", -1, -1, 100000000), options.integer("last", -1, -1, 100000000));
 
     FcfRun run(*video, block, nullptr);
@@ -67,6 +69,7 @@ nlohmann::json runFcf(const CliArgs& args) {
         doc.autoThreshold = manual ? 0 : 1;
         doc.recalculate();
         const int s = first + int(i) * length, b = std::min(s + length, last);
+        const std::string title = doc.GetTitle(); // saving names the document after its file
         if (!save.empty()) {
             std::filesystem::path out(save);
             if (docs.size() > 1)
@@ -75,7 +78,7 @@ nlohmann::json runFcf(const CliArgs& args) {
             if (!doc.OnSaveDocument(out.string())) throw InputError("cannot save \"" + out.string() + "\"");
         }
         nlohmann::json row = rowJson(doc.results());
-        row["title"] = doc.GetTitle();
+        row["title"] = title;
         row["first"] = s;
         row["last"] = b;
         if (!save.empty()) row["saved"] = doc.GetPathName();

@@ -32,6 +32,8 @@ TEST_F(FcfCliTest, RowsPerBlockAndSavedDocuments) {
         const nlohmann::json& b = out["blocks"][i];
         EXPECT_EQ(b["first"], bounds[i][0]);
         EXPECT_EQ(b["last"], bounds[i][1]);
+        EXPECT_EQ(b["title"],
+                  "flow.mve FCF-" + std::to_string(bounds[i][0]) + "-" + std::to_string(bounds[i][1]));
         EXPECT_EQ(b["threshold"], 1.0);
         for (const char* key : {"filename", "units", "width", "height", "area", "fcf", "fcdPercent", "flux",
                                 "conc", "threshold", "rmsAv", "rmsArea"})
