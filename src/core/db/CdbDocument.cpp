@@ -142,6 +142,13 @@ std::vector<std::string> CdbDocument::reportSubjectLines() const {
     return {"Subject:" + subjectId + " " + (subject.found ? subject.displayName() : "NO SUBJECT"), examLine};
 }
 
+std::string CdbDocument::subjectName() const {
+    if (subjectId.empty()) return {};
+    if (!state().db) return subjectId;
+    SubjectRecord subject = readSubject(state(), subjectId);
+    return subject.found ? subject.displayName() : subjectId;
+}
+
 std::string CdbDocument::capturedByLine() const {
     return capturedBy.empty() ? "" : "Captured by " + capturedBy;
 }

@@ -58,6 +58,9 @@ public:
     // ("NO SUBJECT" without a subject row), then "exam: %li  Site: %s Copy: %i".
     // Empty without a subject or a database.
     std::vector<std::string> reportSubjectLines() const;
+    // The name of the document's subject ("name surname"); its id when the
+    // database cannot tell; empty without a subject.
+    std::string subjectName() const;
     // "Captured by " and `capturedBy`; empty when there is no capturer.
     std::string capturedByLine() const;
 

@@ -88,3 +88,7 @@ CapillaryWidth measureCapillaryWidth(const CDim& line, const PixelSource& pixel,
     if (result.samples > 0 && pixels > 0) result.width = result.samples / pixels * line.Length(sx, sy);
     return result;
 }
+
+void noteAcceptedWidth(CDim& line, const std::string& widthText) {
+    if (line.label.empty()) line.label = "w=" + widthText;
+}

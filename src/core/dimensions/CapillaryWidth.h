@@ -37,3 +37,7 @@ struct CapillaryWidth {
 // w / Length(1, 1) x Length(sx, sy); a width of 0 or less gives -1.
 CapillaryWidth measureCapillaryWidth(const CDim& line, const PixelSource& pixel, double sx, double sy,
                                      const CapillaryWidthSettings& settings);
+
+// An accepted width ("w=" and `widthText`) becomes the line's label when it
+// has none; a label the user gave the line stays.
+void noteAcceptedWidth(CDim& line, const std::string& widthText);

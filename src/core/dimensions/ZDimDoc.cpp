@@ -21,6 +21,7 @@ ZDimDoc* ZDimDoc::instance() {
 void ZDimDoc::Refresh(long hint, DimPoint origin, double sx, double sy, CDimList* list,
                       const std::string& listName) {
     showRequested = false;
+    shownList_ = list;
     if (!list) {
         rows.clear();
         UpdateAllViews(nullptr, HintAll);
@@ -41,6 +42,13 @@ void ZDimDoc::Refresh(long hint, DimPoint origin, double sx, double sy, CDimList
     if (size_t(i) >= rows.size()) rows.resize(size_t(i) + 1);
     rows[size_t(i)] = dimListRow(*dim, i, origin, sx, sy);
     UpdateAllViews(nullptr, HintRow | i);
+}
+
+void ZDimDoc::forgetList(const CDimList* list) {
+    if (!shows(list)) return;
+    shownList_ = nullptr;
+    rows.clear();
+    UpdateAllViews(nullptr, HintAll);
 }
 
 void ZDimDoc::Serialize(Archive& ar) {

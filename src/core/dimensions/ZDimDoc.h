@@ -30,10 +30,18 @@ public:
     void Refresh(long hint, DimPoint origin, double sx, double sy, CDimList* list,
                  const std::string& listName);
 
+    // Empties the table when it shows `list` (its image is closing).
+    void forgetList(const CDimList* list);
+    // Whether the rows come from `list`.
+    bool shows(const CDimList* list) const { return list && list == shownList_; }
+
     void Serialize(Archive& ar) override;
     std::string defaultExtension() const override { return ".csv"; }
 
     std::vector<std::vector<std::string>> rows;
     // Set when a refresh brought the first dimension into an empty table: the window should show.
     bool showRequested = false;
+
+private:
+    const CDimList* shownList_ = nullptr;
 };

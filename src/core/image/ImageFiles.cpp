@@ -27,11 +27,13 @@ bool CZRimage::save(const std::string& path, int left, int top, int w, int h) co
     std::string ext = extensionOf(path);
     bool rectangle = w >= 1 && h >= 1;
     if (ext == "zrg" || ext == "ZRG") return saveZrg(*this, path, left, top, w, h);
-    if (ext == "bmp" || ext == "BMP") {
-        if (!rectangle) return saveBmp(*this, path);
+    const bool bmp = ext == "bmp" || ext == "BMP";
+    const bool tiff = ext == "tif" || ext == "TIF" || ext == "tiff" || ext == "TIFF";
+    if (!bmp && !tiff) return false;
+    if (rectangle) {
+        // Formats without a rectangle of their own write a copy of it.
         CZRimage part;
-        return part.copyRectFrom(*this, left, top, left + w, top + h) && saveBmp(part, path);
+        return part.copyRectFrom(*this, left, top, left + w, top + h) && part.save(path);
     }
-    if (ext == "tif" || ext == "TIF" || ext == "tiff" || ext == "TIFF") return saveTiff(*this, path);
-    return false;
+    return bmp ? saveBmp(*this, path) : saveTiff(*this, path);
 }

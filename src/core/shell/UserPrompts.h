@@ -36,6 +36,12 @@ public:
                                                const std::string& value) = 0;
     virtual std::optional<double> askNumber(const std::string& title, const std::string& prompt,
                                             double value) = 0;
+    // The "Input" dialog whose Cancel does not abandon: the text shown when it
+    // closes, by OK or by Cancel. Answerers that cannot tell give `value` on Cancel.
+    virtual std::string askTextShown(const std::string& title, const std::string& prompt,
+                                     const std::string& value) {
+        return askText(title, prompt, value).value_or(value);
+    }
     // The wait cursor of a long command; nested calls pair up.
     virtual void setBusy(bool) {}
 };

@@ -19,6 +19,12 @@ public:
     std::vector<std::vector<std::string>> choiceButtons;
     std::deque<std::optional<std::string>> files; // open and save choices, in order
     std::vector<std::string> questions, fileTitles;
+    std::vector<Icon> icons; // of every message, in order
+
+    void message(const std::string& text, Icon icon) override {
+        DefaultPrompts::message(text, icon);
+        icons.push_back(icon);
+    }
 
     Answer question(const std::string& text, bool, Answer defaultAnswer) override {
         questions.push_back(text);

@@ -179,11 +179,14 @@ TEST_F(CdbDocumentTest, OpenedDocumentKeepsItsTieAndReportsItsSubject) {
               (std::vector<std::string>{"Subject:S_1 Ann Lee",
                                         "exam: " + std::to_string(exam) + "  Site: nail fold Copy: 1"}));
     EXPECT_EQ(reopened.capturedByLine(), "Captured by Nurse");
+    EXPECT_EQ(reopened.subjectName(), "Ann Lee");
 
     reopened.subjectId = "ghost";
     EXPECT_EQ(reopened.reportSubjectLines()[0], "Subject:ghost NO SUBJECT");
+    EXPECT_EQ(reopened.subjectName(), "ghost");
     reopened.subjectId.clear();
     EXPECT_TRUE(reopened.reportSubjectLines().empty());
+    EXPECT_EQ(reopened.subjectName(), "");
     reopened.capturedBy.clear();
     EXPECT_EQ(reopened.capturedByLine(), "");
 

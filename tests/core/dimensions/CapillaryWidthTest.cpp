@@ -117,3 +117,16 @@ TEST(CapillaryWidth, SettingsHaveTheirDefaults) {
     EXPECT_EQ(s.method, 1);
     EXPECT_EQ(s.fraction, 0.5);
 }
+
+TEST(CapillaryWidth, AnAcceptedWidthKeepsTheLinesOwnLabel) {
+    const struct {
+        const char* label;
+        const char* after;
+    } cases[] = {{"", "w=12.5 um"}, {"loop 3", "loop 3"}};
+    for (const auto& c : cases) {
+        CDimLine line;
+        line.label = c.label;
+        noteAcceptedWidth(line, "12.5 um");
+        EXPECT_EQ(line.label, c.after);
+    }
+}

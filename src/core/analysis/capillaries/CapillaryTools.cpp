@@ -34,13 +34,15 @@ int parseInt(const std::string& text) {
 // The "Input" dialog keeps what it shows when cancelled.
 std::string ask(ZBasicDoc& doc, const std::string& prompt, const std::string& value) {
     if (doc.quiet) return value;
-    return doc.prompts().askText("Input", prompt, value).value_or(value);
+    return doc.prompts().askTextShown("Input", prompt, value);
 }
 
 long markMinima(ZBasicDoc& doc, const std::vector<MinimumPoint>& minima, const char* historyText) {
     doc.clearCurrentList();
     CDimList& list = doc.currentDimList();
-    const int dx = doc.hasRoi() ? doc.roi.left : 0, dy = doc.hasRoi() ? doc.roi.top : 0;
+    // The region's pixels start at the clipped ROI's corner.
+    const ArchiveRect region = doc.clippedRoi();
+    const int dx = region.left, dy = region.top;
     for (const MinimumPoint& m : minima) {
         const int index = list.Add({m.x + dx, m.y + dy}, 0);
         if (CDim* dim = list.at(index)) dim->label = std::to_string(m.value);
@@ -69,8 +71,7 @@ std::unique_ptr<ZBasicDoc> thresholdCapillaries(ZBasicDoc& doc) {
     if (!hasPixels(doc)) return nullptr;
     std::unique_ptr<ZBasicDoc> copy = doc.duplicate();
     CZRimage& image = *copy->GetImage();
-    const ArchiveRect region =
-        copy->hasRoi() ? copy->roi : ArchiveRect{0, 0, image.width, image.frameHeight()};
+    const ArchiveRect region = copy->workRegion();
     // The label image of the blob finder stays in the copy's picture.
     DetectionResult result =
         detectCapillaries(image, ImageRect{region.left, region.top, region.right, region.bottom},
@@ -184,7 +185,9 @@ std::unique_ptr<ZBasicDoc> OnWalkToMinima(ZBasicDoc& doc) {
 int traceFromPoint(ZBasicDoc& doc, ArchivePoint point) {
     if (!hasPixels(doc)) return -1;
     doc.copyToUndo();
-    const int dx = doc.hasRoi() ? doc.roi.left : 0, dy = doc.hasRoi() ? doc.roi.top : 0;
+    // The region's pixels start at the clipped ROI's corner.
+    const ArchiveRect region = doc.clippedRoi();
+    const int dx = region.left, dy = region.top;
     const int window = processingArgs().tracewin;
     int visited = 0;
     doc.forRegion(

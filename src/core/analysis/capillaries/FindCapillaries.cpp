@@ -6,7 +6,7 @@ bool findCapillaries(ZBasicDoc& doc, FindCapillariesOutcome& outcome) {
     outcome = {};
     const CZRimage* image = doc.GetImage();
     if (!image || !image->data) return false;
-    const ArchiveRect region = doc.hasRoi() ? doc.roi : ArchiveRect{0, 0, image->width, image->frameHeight()};
+    const ArchiveRect region = doc.workRegion();
     CDimList& list = doc.currentDimList();
     // Counted in the rectangle, whose area the density divides by, even for a round ROI.
     const int marks = list.CountHits(region, false);
@@ -47,6 +47,6 @@ bool OnFindCapillaries(ZBasicDoc& doc) {
         BusyCursor busy(doc.prompts());
         if (!findCapillaries(doc, outcome)) return false;
     }
-    doc.prompts().message(doc.resultText);
+    doc.prompts().message(doc.resultText, UserPrompts::Icon::Information);
     return true;
 }

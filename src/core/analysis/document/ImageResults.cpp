@@ -18,7 +18,7 @@ std::optional<ImageRegionStats> measureImageRegion(const ZBasicDoc& doc) {
     ImageRegionStats s;
     s.roi = doc.hasRoi();
     const DimRect whole{0, 0, image->width, image->frameHeight()};
-    const DimRect region = s.roi ? doc.roi : whole;
+    const DimRect region = s.roi ? doc.clippedRoi() : whole;
     const bool round = s.roi && doc.roiIsRound();
     const int left = std::max(region.left, 0), right = std::min(region.right, whole.right);
     const int top = std::max(region.top, 0), bottom = std::min(region.bottom, whole.bottom);

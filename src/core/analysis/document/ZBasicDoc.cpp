@@ -2,10 +2,12 @@
 
 #include "core/analysis/document/ZBasicDoc.h"
 
+#include "core/dimensions/ZDimDoc.h"
 #include "core/settings/SettingsStore.h"
 #include "core/shell/Log.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -23,7 +25,11 @@ std::string formatText(const char* format, const std::string& value) {
 
 ZBasicDoc::ZBasicDoc() : undoImage(std::make_unique<CZRimage>()) {}
 
-ZBasicDoc::~ZBasicDoc() = default;
+ZBasicDoc::~ZBasicDoc() {
+    // The dimension list window must not keep showing the rows of a closed image.
+    if (ZDimDoc* table = ZDimDoc::instance())
+        for (const CDimList& list : lists) table->forgetList(&list);
+}
 
 bool ZBasicDoc::OnNewDocument() {
     if (!CdbDocument::OnNewDocument()) return false;
@@ -130,6 +136,8 @@ int ZBasicDoc::LoadImageFile(const std::string& name, const ArchiveRect& rect) {
     }
     image->xOrigin = imagePosX;
     image->setYOrigin(imagePosY);
+    // A stored or earlier ROI may be larger than this picture.
+    clipRoiToImage();
     return 1;
 }
 
@@ -178,7 +186,8 @@ bool ZBasicDoc::OnSaveDocument(const std::string& path) {
     SetPathName(path);
     bool saved = false;
     trimmedOnSave = 0;
-    const ArchiveRect trim = roi;
+    // Only the part of the ROI on the picture is written, and everything moves by its corner.
+    const ArchiveRect trim = clippedRoi();
     // A picture that has no file yet is written even when unchanged, or it would be lost.
     if (image && (imageChanged || hasRoi() || imageFilePath_.empty())) {
         bool roiOnly = false;
@@ -196,7 +205,8 @@ bool ZBasicDoc::OnSaveDocument(const std::string& path) {
                 roiOnly = region == Region::Roi;
             }
         }
-        if (SaveImageFile(imagePath, roiOnly ? roi : ArchiveRect{})) {
+        if (isEmptyRect(trim)) roiOnly = false;
+        if (SaveImageFile(imagePath, roiOnly ? trim : ArchiveRect{})) {
             saved = true;
             imageChanged = 0;
             imageFilePath_ = imagePath;
@@ -209,6 +219,7 @@ bool ZBasicDoc::OnSaveDocument(const std::string& path) {
     if (trimmedOnSave) {
         // The document now describes the trimmed picture: positions move with
         // it, and the pixels in memory become those written.
+        roi = trim;
         OffsetAll(-trim.left, -trim.top);
         auto trimmed = std::make_unique<CZRimage>();
         ImageRect r = frameRect(trim);
@@ -223,7 +234,33 @@ bool ZBasicDoc::OnSaveDocument(const std::string& path) {
 }
 
 bool ZBasicDoc::exportImage(const std::string& path, bool roiOnly) {
-    return SaveImageFile(path, roiOnly ? roi : ArchiveRect{}) != 0;
+    return SaveImageFile(path, roiOnly ? clippedRoi() : ArchiveRect{}) != 0;
+}
+
+bool ZBasicDoc::loadRequested(const std::string& path) {
+    const fs::path file(path);
+    std::string extension = file.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    bool ok = false;
+    if (extension == defaultExtension()) {
+        ok = OnOpenDocument(path);
+        if (ok) SetPathName(path);
+    } else {
+        OnNewDocument();
+        for (CDimList& list : lists) list.RemoveAll();
+        ok = LoadImageFile(path) != 0;
+        // The picture is not this document's own file yet.
+        if (ok) imageChanged = 1;
+        SetTitle(file.stem().string());
+    }
+    if (!ok) {
+        DeleteContents();
+        for (CDimList& list : lists) list.RemoveAll();
+    }
+    SetModifiedFlag(false);
+    UpdateAllViews(nullptr);
+    return ok;
 }
 
 bool ZBasicDoc::OnFileExport() {

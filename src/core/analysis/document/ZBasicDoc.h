@@ -125,6 +125,16 @@ public:
 
     CZRimage* GetImage() const { return image.get(); }
     bool hasRoi() const { return !isEmptyRect(roi); }
+    // The image's own rectangle (0, 0, width, frame height); empty without an image.
+    ArchiveRect imageBounds() const;
+    // `rect` normalised and clipped to the image (empty when it misses it); only normalised without an image.
+    ArchiveRect clippedToImage(const ArchiveRect& rect) const;
+    // The part of the ROI that lies on the image; empty without an ROI.
+    ArchiveRect clippedRoi() const { return hasRoi() ? clippedToImage(roi) : ArchiveRect{}; }
+    // The clipped ROI, or the whole image without one.
+    ArchiveRect workRegion() const { return hasRoi() ? clippedRoi() : imageBounds(); }
+    // Keeps the ROI on the image (an ROI off the image altogether becomes none).
+    void clipRoiToImage();
     bool roiIsRound() const { return !isEmptyRect(roundRoi); }
     CDimList& currentDimList() { return lists[size_t(currentList)]; }
 
@@ -196,6 +206,11 @@ public:
     void clearCurrentList();
     // Removes the current dimension of the current list. False when there is none.
     bool deleteCurrentDim();
+    // The next list becomes current (after the last, the user's list). The
+    // Dustmask list hides again when it is left.
+    void switchList();
+    // Hides or shows the current list.
+    void toggleHideCurrentList();
     // Keeps of the current list only what lies inside the ROI. False without an ROI.
     bool trimToRoi();
     // An integer n, then n pairs "x y" as point marks labelled 1..n. False when the file cannot be read.
@@ -217,6 +232,10 @@ public:
     // Subtracts the picture file from the image, clamped at 0. False when it cannot be read.
     bool subtractImage(const std::string& path);
     bool exportImage(const std::string& path, bool roiOnly);
+    // Another program's load request: this document becomes the ".cs1" file
+    // at `path`, or a new document holding the picture file at `path`. False
+    // (and an empty document) when it cannot be read.
+    bool loadRequested(const std::string& path);
     bool importImage(const std::string& path, bool roiOnly);
 
     // --- dust mask ---

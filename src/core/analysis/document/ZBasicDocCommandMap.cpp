@@ -62,6 +62,10 @@ const CommandMap<ZBasicDoc>& documentCommands() {
         });
         m.on(DimCmd::TrimToRoi, &ZBasicDoc::trimToRoi, hasRoi);
         m.on(DimCmd::DeleteDim, &ZBasicDoc::deleteCurrentDim, hasCurrentDim);
+        m.toggle(DimCmd::SwitchList, &ZBasicDoc::switchList,
+                 [](ZBasicDoc& d) { return d.currentList != ZBasicDoc::UserList; });
+        m.toggle(DimCmd::HideDimensions, &ZBasicDoc::toggleHideCurrentList,
+                 [](ZBasicDoc& d) { return d.currentDimList().hidden; });
         return m;
     }();
     return map;

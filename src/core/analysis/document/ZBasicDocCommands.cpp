@@ -64,8 +64,27 @@ void ZBasicDoc::toggleShowTarget() {
     changed();
 }
 
+ArchiveRect ZBasicDoc::imageBounds() const {
+    return image ? ArchiveRect{0, 0, image->width, image->frameHeight()} : ArchiveRect{};
+}
+
+ArchiveRect ZBasicDoc::clippedToImage(const ArchiveRect& rect) const {
+    ArchiveRect r = normalised(rect);
+    if (!image) return r;
+    const ArchiveRect bounds = imageBounds();
+    r = {std::max(r.left, bounds.left), std::max(r.top, bounds.top), std::min(r.right, bounds.right),
+         std::min(r.bottom, bounds.bottom)};
+    return isEmptyRect(r) ? ArchiveRect{} : r;
+}
+
+void ZBasicDoc::clipRoiToImage() {
+    if (!hasRoi() || !image) return;
+    roi = clippedToImage(roi);
+    if (!hasRoi()) roundRoi = {};
+}
+
 void ZBasicDoc::setRoi(const ArchiveRect& rect, bool round) {
-    roi = normalised(rect);
+    roi = clippedToImage(rect);
     roundRoi = round && !isEmptyRect(roi) ? ArchiveRect{0, 0, 1, 1} : ArchiveRect{};
     UpdateAllViews(nullptr);
 }
@@ -91,9 +110,21 @@ bool ZBasicDoc::deleteCurrentDim() {
     return true;
 }
 
+void ZBasicDoc::switchList() {
+    if (currentList == DustmaskList) lists[DustmaskList].hidden = true;
+    currentList = (currentList + 1) % ListCount;
+    currentDimList().current = -1;
+    UpdateAllViews(nullptr, HintDimensionList);
+}
+
+void ZBasicDoc::toggleHideCurrentList() {
+    currentDimList().hidden = !currentDimList().hidden;
+    UpdateAllViews(nullptr);
+}
+
 bool ZBasicDoc::trimToRoi() {
     if (!hasRoi()) return false;
-    currentDimList().ClipAll(roi, roiIsRound());
+    currentDimList().ClipAll(clippedRoi(), roiIsRound());
     changed(HintDimensionList);
     return true;
 }
@@ -154,7 +185,8 @@ void ZBasicDoc::setGrid(int style, int units, double spacing, int32_t colour, co
 void ZBasicDoc::toggleGridShow() {
     gridShow = gridShow ? 0 : 1;
     settings().setInt("grid", "gridshow", gridShow);
-    UpdateAllViews(nullptr);
+    // The record keeps whether the grid shows.
+    changed();
 }
 
 void ZBasicDoc::reloadGridMetafile() {

@@ -42,8 +42,7 @@ bool ZBasicDoc::OnFilterCommand(int commandId, bool batch) {
         }
         case FilterCommand::Blur: {
             // The text stands whether the dialog was confirmed or not.
-            parameters.sigmaText =
-                prompts().askText("Input", "sigma ", parameters.sigmaText).value_or(parameters.sigmaText);
+            parameters.sigmaText = prompts().askTextShown("Input", "sigma ", parameters.sigmaText);
             break;
         }
         default:

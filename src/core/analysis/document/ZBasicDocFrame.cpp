@@ -30,7 +30,8 @@ void ZBasicDoc::forRegion(const std::function<void(CZRimage&)>& operation) {
         operation(*image);
         return;
     }
-    const ImageRect r = frameRect(roi);
+    // Only the part of the ROI on the picture has pixels to work on.
+    const ImageRect r = frameRect(clippedRoi());
     std::unique_ptr<CZRchildimage> region = image->childOf(r.left, r.top, r.right, r.bottom);
     if (region && region->width > 0 && region->height > 0) operation(*region);
 }

@@ -16,7 +16,8 @@ public:
     CDimList& dustMaskList() override { return doc_.lists[ZBasicDoc::DustmaskList]; }
     DimRect roi() const override { return doc_.roi; }
     void setRoi(const DimRect& rect) override {
-        doc_.roi = rect;
+        // Drags and moves past the edge keep only the part on the image.
+        doc_.roi = doc_.clippedToImage(rect);
         doc_.SetModifiedFlag();
     }
     bool roundRoi() const override { return doc_.roiIsRound(); }

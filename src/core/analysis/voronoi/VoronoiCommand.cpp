@@ -25,7 +25,7 @@ bool runVoronoiCommand(ZBasicDoc& doc, CResultDoc& table, ResultRowRecord* row) 
     in.sites = &doc.currentDimList();
     in.imageWidth = image->width;
     in.imageHeight = image->frameHeight();
-    in.region = doc.hasRoi() ? doc.roi : DimRect{0, 0, in.imageWidth, in.imageHeight};
+    in.region = doc.hasRoi() ? doc.clippedRoi() : DimRect{0, 0, in.imageWidth, in.imageHeight};
     in.round = doc.roiIsRound();
     const ZBasicDoc::Scales scales = doc.scalesInUse();
     in.sx = scales.x;

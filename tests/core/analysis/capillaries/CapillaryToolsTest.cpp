@@ -121,6 +121,16 @@ TEST_F(CapillaryTools, MinimaWithinToleranceAskPrefilledStoreAndMarkTheRoi) {
     EXPECT_EQ(list.GetCount(), 0);
 }
 
+TEST_F(CapillaryTools, MinimaOfAnRoiOffThePictureLandOnTheirPits) {
+    auto doc = pitDoc();
+    doc->roi = {-10, -10, 30, 22}; // as an older record may hold it
+    ASSERT_EQ(findMinimaWithinTolerance(*doc, 100, 60), 2);
+    CDimList& list = doc->currentDimList();
+    ASSERT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list.at(0)->points.at(0), (DimPoint{10, 10}));
+    EXPECT_EQ(list.at(1)->points.at(0), (DimPoint{20, 15}));
+}
+
 TEST_F(CapillaryTools, MinimaWithinWindowOnTheWholeImage) {
     auto doc = pitDoc();
     input.texts = {"128", "5", std::nullopt};

@@ -147,3 +147,14 @@ TEST_F(FindCapillariesCommand, ARoundRoiCountsTheMarksOfItsRectangle) {
     EXPECT_DOUBLE_EQ(out.report.area, 100.0 * 100.0 * 1e-6);
 }
 } // namespace
+
+namespace {
+TEST_F(FindCapillariesCommand, TheResultIsShownAsInformation) {
+    auto doc = newDocWithImage(100, 100);
+    doc->currentDimList().Add({10, 10}, 1);
+    ASSERT_TRUE(OnFindCapillaries(*doc));
+    ASSERT_EQ(prompts.icons.size(), 1u);
+    EXPECT_EQ(prompts.icons[0], UserPrompts::Icon::Information);
+    EXPECT_EQ(prompts.messages.back(), doc->resultText);
+}
+} // namespace

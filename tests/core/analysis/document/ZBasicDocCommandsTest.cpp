@@ -4,9 +4,12 @@
 #include "ZBasicDocTestSupport.h"
 
 #include "core/analysis/ImageCommands.h"
+#include "core/analysis/capillaries/FindCapillaries.h"
 #include "core/analysis/document/DustMask.h"
+#include "core/analysis/document/ZBasicDocTools.h"
 #include "core/dimensions/DimListFile.h"
 #include "core/dimensions/DimensionCommands.h"
+#include "core/dimensions/ZDimDoc.h"
 #include "core/settings/SettingsStore.h"
 
 #include <cstring>
@@ -288,13 +291,104 @@ TEST_F(ZBasicDocCommands, MenuCommandsByIdentifier) {
     EXPECT_EQ(doc->palette, 5);
     EXPECT_TRUE(doc->IsCommandChecked(ImageCmd::PaletteMulticolour));
     EXPECT_FALSE(doc->IsCommandChecked(ImageCmd::PaletteGrey));
+    doc->SetModifiedFlag(false);
     ASSERT_TRUE(doc->OnCommand(ImageCmd::GridToggle));
     EXPECT_EQ(settings().getInt("grid", "gridshow", 0), 1);
     EXPECT_TRUE(doc->IsCommandChecked(ImageCmd::GridToggle));
+    EXPECT_TRUE(doc->IsModified());                  // the record holds the grid switch
     ASSERT_TRUE(doc->OnCommand(ImageCmd::Negative)); // "Ne&gative" through the filter table
     EXPECT_EQ(doc->GetImage()->getPixel(1, 0), 255 - 10);
     ASSERT_TRUE(doc->OnCommand(ImageCmd::Undo));
     EXPECT_EQ(doc->GetImage()->getPixel(1, 0), 10);
     EXPECT_FALSE(doc->OnCommand(DimCmd::TrimToRoi)); // trim needs an ROI
     EXPECT_FALSE(doc->OnCommand(12345));
+}
+
+TEST_F(ZBasicDocCommands, TheRoiStaysOnThePictureWhereverItIsSet) {
+    auto doc = newDocWithImage(20, 16);
+    const struct {
+        ArchiveRect asked, kept;
+    } cases[] = {
+        {{-5, -5, 10, 10}, {0, 0, 10, 10}},
+        {{12, 8, 40, 30}, {12, 8, 20, 16}},
+        {{30, 30, 40, 40}, {}}, // off the picture altogether: no ROI
+        {{15, 12, 5, 4}, {5, 4, 15, 12}},
+    };
+    for (const auto& c : cases) {
+        doc->setRoi(c.asked);
+        EXPECT_EQ(doc->roi, c.kept);
+    }
+
+    // Drawn and moved with the mouse past the edge.
+    setCurrentTool(Tool::Roi);
+    ZBasicDocTools target(*doc);
+    ImageTools tools;
+    tools.press(target, {10, 10}, {});
+    tools.move(target, {35, 25}, {}, true);
+    tools.release(target, {35, 25}, {});
+    EXPECT_EQ(doc->roi, (ArchiveRect{10, 10, 20, 16}));
+    setCurrentTool(Tool::Select);
+    tools.press(target, {12, 12}, {});
+    tools.move(target, {2, 2}, {}, true);
+    EXPECT_EQ(doc->roi, (ArchiveRect{0, 0, 10, 6}));
+    tools.release(target, {2, 2}, {});
+    setCurrentTool(Tool::Select);
+}
+
+TEST_F(ZBasicDocCommands, DensityDividesByThePartOfTheRoiOnThePicture) {
+    auto doc = newDocWithImage(20, 16);
+    for (auto [x, y] : {std::pair{12, 10}, {18, 14}, {2, 2}}) doc->currentDimList().Add({x, y}, 0);
+    doc->roi = {10, 8, 40, 40}; // as an older record may hold it
+    doc->calibrated = 1;
+    doc->xScale = doc->yScale = 100.0; // the part on the picture, 10 x 8 pixels, is 0.8 mm2
+    FindCapillariesOutcome out;
+    ASSERT_TRUE(findCapillaries(*doc, out));
+    EXPECT_EQ(out.count, 2);
+    EXPECT_DOUBLE_EQ(out.report.area, 0.8);
+    EXPECT_DOUBLE_EQ(out.report.density, 2.5);
+}
+
+TEST_F(ZBasicDocCommands, SwitchListLeavesTheDustMaskListAndHideDimensionsHidesTheCurrentList) {
+    auto doc = newDocWithImage(20, 16);
+    doc->editDustMask();
+    ASSERT_EQ(doc->currentList, ZBasicDoc::DustmaskList);
+    EXPECT_FALSE(doc->lists[ZBasicDoc::DustmaskList].hidden);
+    EXPECT_TRUE(doc->IsCommandChecked(DimCmd::SwitchList));
+    ASSERT_TRUE(doc->OnCommand(DimCmd::SwitchList));
+    EXPECT_EQ(doc->currentList, ZBasicDoc::UserList);
+    EXPECT_TRUE(doc->lists[ZBasicDoc::DustmaskList].hidden);
+    EXPECT_FALSE(doc->IsCommandChecked(DimCmd::SwitchList));
+    ASSERT_TRUE(doc->OnCommand(DimCmd::SwitchList));
+    EXPECT_EQ(doc->currentList, ZBasicDoc::AmberList);
+    doc->currentList = ZBasicDoc::UserList;
+
+    EXPECT_FALSE(doc->IsCommandChecked(DimCmd::HideDimensions));
+    ASSERT_TRUE(doc->OnCommand(DimCmd::HideDimensions));
+    EXPECT_TRUE(doc->lists[ZBasicDoc::UserList].hidden);
+    EXPECT_TRUE(doc->IsCommandChecked(DimCmd::HideDimensions));
+    ASSERT_TRUE(doc->OnCommand(DimCmd::HideDimensions));
+    EXPECT_FALSE(doc->lists[ZBasicDoc::UserList].hidden);
+}
+
+TEST_F(ZBasicDocCommands, AClosedImageTakesItsRowsOutOfTheDimensionList) {
+    ZDimDoc table;
+    ASSERT_EQ(ZDimDoc::instance(), &table);
+    auto kept = newDocWithImage(20, 16);
+    kept->currentDimList().Add({1, 1}, 0);
+    {
+        auto closing = newDocWithImage(20, 16);
+        closing->currentDimList().Add({2, 2}, 0);
+        closing->currentDimList().Add({3, 3}, 0);
+        // Another image's list shown before: closing this one leaves it alone.
+        table.Refresh(ZDimDoc::HintAll, {}, 1, 1, &kept->currentDimList(), "");
+        closing.reset();
+        EXPECT_EQ(table.rows.size(), 1u);
+        closing = newDocWithImage(20, 16);
+        closing->currentDimList().Add({2, 2}, 0);
+        table.Refresh(ZDimDoc::HintAll, {}, 1, 1, &closing->currentDimList(), "");
+        EXPECT_EQ(table.rows.size(), 1u);
+        EXPECT_TRUE(table.shows(&closing->currentDimList()));
+    }
+    EXPECT_TRUE(table.rows.empty());
+    EXPECT_FALSE(table.shows(&kept->currentDimList()));
 }

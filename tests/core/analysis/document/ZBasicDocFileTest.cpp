@@ -198,3 +198,70 @@ TEST_F(ZBasicDocFile, ExportAndImport) {
     EXPECT_FALSE(doc->OnFileExport());
     EXPECT_EQ(prompts.fileTitles.size(), 0u);
 }
+
+TEST_F(ZBasicDocFile, EveryPictureKindWritesOnlyThePartOfTheRoiOnThePicture) {
+    // The ROI hangs off the top-left corner: the part on the picture is (0, 0)-(8, 6).
+    for (const char* kind : {".bmp", ".tif", ".zrg"}) {
+        SCOPED_TRACE(kind);
+        settings().setString("settings", "imagetype", kind);
+        auto doc = newDocWithImage(20, 16);
+        doc->roi = {-4, -3, 8, 6};
+        doc->target = {5, 5};
+        doc->lists[0].Add({7, 2}, 0);
+        prompts.choices = {0}; // "&Region of interest"
+        const std::string name = std::string("clip") + (kind + 1);
+        ASSERT_TRUE(doc->OnSaveDocument(dir.file(name + ".cs1")));
+        CZRimage saved;
+        ASSERT_TRUE(saved.load(dir.file(name + kind)));
+        EXPECT_EQ(saved.width, 8);
+        EXPECT_EQ(saved.height, 6);
+        EXPECT_EQ(saved.getPixel(7, 2), 7 * 10 + 2);
+        // Nothing moves: the written picture starts where the image does.
+        EXPECT_EQ(doc->target, (ArchivePoint{5, 5}));
+        EXPECT_EQ(doc->lists[0].at(0)->points[0], (DimPoint{7, 2}));
+        EXPECT_EQ(doc->roi, (ArchiveRect{0, 0, 8, 6}));
+    }
+}
+
+TEST_F(ZBasicDocFile, AnRoiLargerThanTheOpenedPictureIsClipped) {
+    auto doc = newDocWithImage(20, 16);
+    doc->imageChanged = 1;
+    doc->saveWholeImage = 1;
+    doc->roi = {10, 8, 19, 15};
+    ASSERT_TRUE(doc->OnSaveDocument(dir.file("big.cs1")));
+    // Another, smaller picture behind the same record.
+    CZRimage small(12, 10, 0, FieldMode::Frame, ColourSet::Grey);
+    ASSERT_TRUE(small.save(dir.file("big.bmp")));
+    auto back = newDoc();
+    ASSERT_TRUE(back->OnOpenDocument(dir.file("big.cs1")));
+    EXPECT_EQ(back->roi, (ArchiveRect{10, 8, 12, 10}));
+}
+
+TEST_F(ZBasicDocFile, LoadRequestsReplaceTheDocumentWithTheFileAsked) {
+    auto saved = newDocWithImage(20, 16);
+    saved->lists[0].Add({3, 4}, 0);
+    saved->imageChanged = 1;
+    ASSERT_TRUE(saved->OnSaveDocument(dir.file("asked.cs1")));
+    CZRimage other(12, 10, 0, FieldMode::Frame, ColourSet::Grey);
+    ASSERT_TRUE(other.save(dir.file("other.bmp")));
+
+    auto doc = newDocWithImage(30, 30);
+    doc->lists[0].Add({7, 7}, 0);
+    doc->lists[0].Add({8, 8}, 0);
+    ASSERT_TRUE(doc->loadRequested(dir.file("asked.cs1")));
+    EXPECT_EQ(doc->GetPathName(), dir.file("asked.cs1"));
+    EXPECT_EQ(doc->GetImage()->width, 20);
+    ASSERT_EQ(doc->lists[0].GetCount(), 1);
+    EXPECT_EQ(doc->lists[0].at(0)->points[0], (DimPoint{3, 4}));
+
+    ASSERT_TRUE(doc->loadRequested(dir.file("other.bmp")));
+    EXPECT_EQ(doc->GetImage()->width, 12);
+    EXPECT_EQ(doc->lists[0].GetCount(), 0);
+    EXPECT_EQ(doc->GetTitle(), "other");
+    EXPECT_EQ(doc->GetPathName(), "");
+    EXPECT_FALSE(doc->IsModified());
+
+    doc->quiet = 1;
+    EXPECT_FALSE(doc->loadRequested(dir.file("missing.bmp")));
+    EXPECT_EQ(doc->GetImage(), nullptr);
+}
