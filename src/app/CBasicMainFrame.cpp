@@ -119,7 +119,7 @@ bool CBasicMainFrame::create() {
             }
         addDocumentWindow(view, title);
     });
-    setStatusPaneHost([this](int pane, const QString& text) { statusBox_->setLine(pane, text); });
+    setStatusPaneHost([this](int pane, const QString& text) { showStatusPane(pane, text); });
 
     setExpertVisibility();
     updateCommandUi();
@@ -277,13 +277,40 @@ void CBasicMainFrame::buildToolbars() {
 }
 
 void CBasicMainFrame::buildStatusBar() {
+    // The readings of the image windows, in pane order after the message pane:
+    // panes 1 and 2 are the two indicator panes, the others show while they have a text.
     indicator1_ = new QLabel("------------", this);
     indicator2_ = new QLabel("--------", this);
     indicator1_->setObjectName("indicator1");
     indicator2_->setObjectName("indicator2");
-    statusBar()->addPermanentWidget(indicator1_);
-    statusBar()->addPermanentWidget(indicator2_);
+    // Widths for the usual readings, so that the bar does not jump as the mouse moves.
+    const char* const samples[] = {"pos=00000,00000",  "pixel=000",  "size=0000.0x0000.0",
+                                   "focus=000.0",      "",           "",
+                                   "mag=0.000, 0.000", "zoom=0000%", ""};
+    for (int i = 0; i < int(statusPanes_.size()); ++i) {
+        QLabel* pane = i == 1 ? indicator1_ : i == 2 ? indicator2_ : new QLabel(this);
+        pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(samples[i]) + 8);
+        if (i != 1 && i != 2) {
+            pane->setObjectName(QString("statusPane%1").arg(i));
+            pane->hide();
+        }
+        pane->setTextFormat(Qt::PlainText);
+        statusPanes_[size_t(i)] = pane;
+        statusBar()->addPermanentWidget(pane);
+    }
     statusBar()->showMessage("Ready");
+}
+
+QLabel* CBasicMainFrame::statusPane(int index) const {
+    return index >= 0 && index < int(statusPanes_.size()) ? statusPanes_[size_t(index)] : nullptr;
+}
+
+void CBasicMainFrame::showStatusPane(int index, const QString& text) {
+    if (statusBox_) statusBox_->setLine(index, text);
+    QLabel* pane = statusPane(index);
+    if (!pane) return;
+    pane->setText(text);
+    if (pane != indicator1_ && pane != indicator2_) pane->setVisible(!text.isEmpty());
 }
 
 void CBasicMainFrame::showStatus(const QString& text) {

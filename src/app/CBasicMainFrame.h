@@ -4,7 +4,9 @@
 // active view first and runs the global ones itself.
 
 #include <QMainWindow>
+#include <QPointer>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,6 +23,7 @@ class QMenu;
 class QToolBar;
 class RecordBar;
 class StatusBox;
+class ZBasicView;
 struct DocTemplate;
 struct LocalRequest;
 
@@ -78,10 +81,19 @@ public:
     void refreshExamsWindow();
     void processResults();
 
+    // A checked request of another program: an auto load goes into the one
+    // auto-load image window (made on the first request), a freeze-save to the live view.
+    bool handleLocalRequest(const LocalRequest& request);
+    ZBasicView* autoLoadView() const;
+
     bool databaseOpen() const;
     void closeDatabase();
     // Shows a text in the message pane of the status bar.
     void showStatus(const QString& text);
+    // The status bar's pane `index` (0..8) of the image windows' readings.
+    QLabel* statusPane(int index) const;
+    // Shows a reading on the status bar and in the status box.
+    void showStatusPane(int index, const QString& text);
     void refreshRecordBar();
 
 protected:
@@ -98,7 +110,6 @@ private:
     void registerHandlers();
     void setExpertVisibility();
     void setGroupVisible(int groupId, const std::vector<int>& members, bool visible);
-    bool handleLocalRequest(const LocalRequest& request);
     void savePlacement();
     void openFiles();
     void openCytoscan();
@@ -128,9 +139,11 @@ private:
     StatusBox* statusBox_ = nullptr;
     QLabel* indicator1_ = nullptr;
     QLabel* indicator2_ = nullptr;
+    std::array<QLabel*, 9> statusPanes_{};
     QMenu* recentMenu_ = nullptr;
     LocalRequestServer* localServer_ = nullptr;
     ExamsWindow* examsWindow_ = nullptr;
+    QPointer<ZBasicView> autoLoadView_;
     std::map<int, QAction*> actions_;
     std::map<QToolBar*, std::map<int, QAction*>> buttons_;
     std::map<int, Handler> handlers_;

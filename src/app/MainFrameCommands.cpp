@@ -308,12 +308,23 @@ bool CBasicMainFrame::handleLocalRequest(const LocalRequest& request) {
         logPrintf("auto load %s: images cannot be opened yet\n", request.path.toUtf8().constData());
         return false;
     }
-    bool ok = openDocumentFile(request.path.toStdString());
-    if (ok) {
-        raise();
-        activateWindow();
+    if (!autoLoadView_) {
+        autoLoadView_ = qobject_cast<ZBasicView*>(newDocument(*image));
+        if (!autoLoadView_) return false;
     }
+    const bool ok = autoLoadView_->loadRequested(request.path.toStdString());
+    for (QMdiSubWindow* sub : mdi_->subWindowList())
+        if (sub->widget() == autoLoadView_) {
+            sub->showNormal();
+            mdi_->setActiveSubWindow(sub);
+        }
+    raise();
+    activateWindow();
     return ok;
+}
+
+ZBasicView* CBasicMainFrame::autoLoadView() const {
+    return autoLoadView_.data();
 }
 
 bool CBasicMainFrame::databaseOpen() const {

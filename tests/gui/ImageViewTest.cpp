@@ -3,6 +3,7 @@
 #include "GuiTestSupport.h"
 
 #include "core/analysis/ImageCommands.h"
+#include "core/analysis/document/MagTable.h"
 #include "core/analysis/view/ViewStatus.h"
 #include "core/dimensions/CDimShapes.h"
 #include "core/dimensions/DimensionCommands.h"
@@ -16,11 +17,14 @@
 #include "gui/shell/WindowHost.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -38,6 +42,22 @@ std::unique_ptr<ZBasicDoc> sampleDoc() {
         for (int x = 0; x < 200; ++x) doc->image->setPixel(x, y, uint8_t((x + y) % 256));
     return doc;
 }
+
+// Clipboard contents that count how often their picture is decoded.
+class CountingImageData : public QMimeData {
+public:
+    mutable int decoded = 0;
+    QStringList formats() const override { return {"application/x-qt-image"}; }
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
+        ++decoded;
+        QImage image(8, 6, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        return mimeType == "application/x-qt-image" ? QVariant(image)
+                                                    : QMimeData::retrieveData(mimeType, type);
+    }
+};
 
 // Fills the first modal dialog's line edits by object name and presses OK.
 void answerDialog(std::map<QString, QString> values) {
@@ -295,6 +315,97 @@ private slots:
         QVERIFY(lines[3].startsWith("\"Subject ID\""));
     }
 
+    void dimensionListClosedByTheUserStaysClosedAndSaveAsAddsCsv() {
+        auto click = [&](ZBasicView* v, int x, int y) {
+            QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->viewportPoint({x, y}));
+        };
+        view_->onCommand(DimCmd::DimensionLines);
+        click(view_, 10, 20);
+        click(view_, 40, 60);
+        ZDimView* dims = ZDimView::current();
+        QVERIFY(dims);
+        // Closed as its window closes in the program.
+        dims->setAttribute(Qt::WA_DeleteOnClose);
+        dims->close();
+        QTRY_VERIFY(!ZDimView::current());
+        click(view_, 50, 20);
+        click(view_, 80, 60);
+        QVERIFY(!ZDimView::current());
+
+        // Asked for again, it shows the current list; a closed image takes its rows with it.
+        QVERIFY(view_->onCommand(DimCmd::DimensionList));
+        dims = ZDimView::current();
+        QVERIFY(dims);
+        QCOMPARE(dims->table()->rowCount(), 2);
+        auto* other = new ZBasicView(sampleDoc());
+        other->document().currentDimList().Add({5, 5}, 0);
+        other->refreshDimensionList(ZDimDoc::HintAll);
+        QCOMPARE(dims->table()->rowCount(), 1);
+        delete other;
+        QCOMPARE(dims->table()->rowCount(), 0);
+        QVERIFY(dims->document().rows.empty());
+
+        view_->refreshDimensionList(ZDimDoc::HintAll);
+        ScriptedPrompts prompts;
+        prompts.saveAs = home_.path("widths");
+        setUserPrompts(&prompts);
+        const bool saved = dims->save(true);
+        setUserPrompts(nullptr);
+        QVERIFY(saved);
+        QVERIFY(QFile::exists(home_.file("widths.csv")));
+        QVERIFY(!QFile::exists(home_.file("widths")));
+        QCOMPARE(dims->document().GetPathName(), home_.path("widths.csv"));
+    }
+
+    void pasteIsEnabledByTheClipboardsFormatsWithoutDecodingIt() {
+        auto* data = new CountingImageData;
+        QApplication::clipboard()->setMimeData(data);
+        bool enabled = false, checked = false;
+        QVERIFY(view_->commandState(ShellCmd::EditPaste, enabled, checked));
+        QVERIFY(enabled);
+        QCOMPARE(data->decoded, 0);
+        QVERIFY(view_->onCommand(ShellCmd::EditPaste));
+        QCOMPARE(view_->document().GetImage()->width, 8);
+        QApplication::clipboard()->setText("no picture");
+        QVERIFY(view_->commandState(ShellCmd::EditPaste, enabled, checked));
+        QVERIFY(!enabled);
+    }
+
+    void textsOfOlderFilesShowTheirLetters() {
+        ZBasicDoc& doc = view_->document();
+        doc.currentDimList().Add({5, 5}, 0);
+        doc.currentDimList().at(0)->label = "5 \xB5m"; // Windows-1252, as older files hold it
+        doc.history = "Gr\xF6\xDF" "e\r\n";
+        doc.calibrated = 1;
+        doc.userUnits = "\xB5m";
+        QVERIFY(view_->onCommand(DimCmd::DimensionList));
+        QCOMPARE(ZDimView::current()->table()->item(0, 9)->text(), QString::fromUtf8("5 \u00B5m"));
+        QCOMPARE(view_->headerSecondColumn().value(1), QString::fromUtf8("Gr\u00F6\u00DFe"));
+        QVERIFY(view_->headerLines()
+                    .filter("magnification")
+                    .value(0)
+                    .endsWith(QString::fromUtf8("\u00B5m / pixel")));
+    }
+
+    void magnificationAddToListKeepsTheEditedDate() {
+        ZBasicDoc& doc = view_->document();
+        doc.SetMagnification(0.5, 0.25, "x20", 1000000, false, false);
+        const int before = MagTableCount();
+        QTimer::singleShot(0, [] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            for (QPushButton* b : dialog->findChildren<QPushButton*>())
+                if (b->text() == "Add to list") b->click();
+            dialog->reject();
+        });
+        view_->onCommand(ImageCmd::Magnification);
+        QCOMPARE(MagTableCount(), before + 1);
+        Magnification added;
+        QVERIFY(MagTableGet(before, added));
+        QCOMPARE(added.name, std::string("x20"));
+        QCOMPARE(added.date, 1000000);
+    }
+
     void voronoiRowsGoToOneResultsWindow() {
         ZBasicDoc& doc = view_->document();
         settings().setString("settings", "directory", home_.dir.path().toStdString() + "/");
@@ -388,6 +499,25 @@ private slots:
                                      "Printed :", "Result:", "Notes", "Low pass (5x5)"})
             QVERIFY2(text.contains(QString(expected).remove(' ')),
                      qPrintable(QString(expected) + " not in:\n" + text));
+    }
+
+    void printedHeaderTakesItsFontFromTheSettings() {
+        settings().setString("settings", "headerfont", "DejaVu Serif");
+        settings().setInt("settings", "headerptsz", 120);
+        settings().setString("settings", "overlayfont", "DejaVu Sans Mono");
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString pdf = home_.file("fonts.pdf");
+        printer.setOutputFileName(pdf);
+        view_->print(printer);
+        settings().setString("settings", "headerfont", "Arial");
+        settings().setInt("settings", "headerptsz", 80);
+        settings().setString("settings", "overlayfont", "Arial");
+        QProcess pdffonts;
+        pdffonts.start("pdffonts", {pdf});
+        QVERIFY(pdffonts.waitForFinished(20000));
+        const QString fonts = QString::fromUtf8(pdffonts.readAllStandardOutput());
+        QVERIFY2(fonts.contains("DejaVuSerif"), qPrintable(fonts));
     }
 
     void printPreviewShowsOnePage() {

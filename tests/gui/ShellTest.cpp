@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
+#include <QInputDialog>
 #include <QLocalSocket>
 #include <QMessageBox>
 #include <QPainter>
@@ -199,6 +200,24 @@ private slots:
         QCOMPARE(prompts.askNumber("Input", "n", 2.5).value(), 2.5);
         QCOMPARE(prompts.choose("Which", "Which one?", {"&One", "&Two"}, 1), std::optional<int>(1));
         prompts.message("shown nowhere", UserPrompts::Icon::Exclamation);
+    }
+
+    void inputDialogsCancelledKeepNothingOrTheTextShown() {
+        QtUserPrompts prompts([]() -> QWidget* { return nullptr; }, [] { return false; });
+        auto typeThenCancel = [](const QString& typed) {
+            QTimer::singleShot(0, [typed] {
+                auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+                QVERIFY(dialog);
+                dialog->setTextValue(typed);
+                dialog->reject();
+            });
+        };
+        // Where Cancel does not abandon, the text shown is the answer, not the one first offered.
+        typeThenCancel("7");
+        QCOMPARE(prompts.askTextShown("Input", "sigma ", "2.5"), std::string("7"));
+        // Elsewhere Cancel gives nothing to store.
+        typeThenCancel("12");
+        QCOMPARE(prompts.askText("Input", "New line width", "3"), std::optional<std::string>());
     }
 
     void qtChoiceShowsItsOwnButtonsAndCancel() {

@@ -19,6 +19,7 @@
 #include "core/shell/ShellCommands.h"
 #include "gui/analysis/ZBasicView.h"
 #include "gui/db/CResultView.h"
+#include "gui/shell/LocalRequests.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -293,6 +294,64 @@ private slots:
         broken.close();
         QVERIFY(!frame->openDocumentFile(home.path("broken.bmp")));
         QVERIFY(!frame->openDocumentFile(home.path("exam.cs1")));
+        QCOMPARE(frame->mdiArea()->subWindowList().size(), 1);
+    }
+
+    void imageReadingsShowOnTheStatusBar() {
+        ProgramHome home;
+        ScriptedPrompts prompts;
+        CBasicApp app(&prompts);
+        QVERIFY(app.InitInstance({}));
+        CZRimage picture(64, 48, 0, FieldMode::Frame, ColourSet::Grey);
+        picture.setPixel(10, 20, 200);
+        QVERIFY(picture.save(home.path("p.bmp")));
+        CBasicMainFrame* frame = app.mainFrame();
+        frame->show();
+        QVERIFY(frame->openDocumentFile(home.path("p.bmp")));
+        auto* view = qobject_cast<ZBasicView*>(frame->mdiArea()->subWindowList().front()->widget());
+        QVERIFY(view);
+        QTest::mouseMove(view->viewport(), view->viewportPoint({10, 20}));
+        const std::pair<int, QString> shown[] = {{0, "pos=   10,   20"},
+                                                 {1, "pixel=200"},
+                                                 {2, "size= 64.0x 48.0"},
+                                                 {6, "mag=1.000, 1.000"},
+                                                 {7, "zoom= 100%"}};
+        for (const auto& [pane, text] : shown) {
+            QCOMPARE(frame->statusPane(pane)->text(), text);
+            QVERIFY(frame->statusPane(pane)->isVisibleTo(frame));
+            QVERIFY(frame->statusBar()->isAncestorOf(frame->statusPane(pane)));
+            // The status box still shows them to those who open it.
+            QCOMPARE(frame->statusBox()->line(pane), text);
+        }
+        // Panes without a reading take no room.
+        QVERIFY(!frame->statusPane(3)->isVisibleTo(frame));
+    }
+
+    void autoLoadRequestsShareOneWindow() {
+        ProgramHome home;
+        ScriptedPrompts prompts;
+        CBasicApp app(&prompts);
+        QVERIFY(app.InitInstance({}));
+        CBasicMainFrame* frame = app.mainFrame();
+        for (auto [name, width] : {std::pair{"a.bmp", 32}, {"b.bmp", 40}}) {
+            CZRimage picture(width, 24, 0, FieldMode::Frame, ColourSet::Grey);
+            QVERIFY(picture.save(home.path(name)));
+        }
+        QVERIFY(frame->handleLocalRequest({LocalRequest::Kind::AutoLoad, home.file("a.bmp")}));
+        ZBasicView* view = frame->autoLoadView();
+        QVERIFY(view);
+        QCOMPARE(view->document().GetImage()->width, 32);
+        QVERIFY(frame->handleLocalRequest({LocalRequest::Kind::AutoLoad, home.file("b.bmp")}));
+        QCOMPARE(frame->autoLoadView(), view);
+        QCOMPARE(frame->mdiArea()->subWindowList().size(), 1);
+        QCOMPARE(view->document().GetImage()->width, 40);
+        QCOMPARE(view->document().GetTitle(), std::string("b"));
+
+        // Once the user closed it, the next request makes a new one.
+        frame->mdiArea()->closeAllSubWindows();
+        QTRY_VERIFY(!frame->autoLoadView());
+        QVERIFY(frame->handleLocalRequest({LocalRequest::Kind::AutoLoad, home.file("a.bmp")}));
+        QVERIFY(frame->autoLoadView());
         QCOMPARE(frame->mdiArea()->subWindowList().size(), 1);
     }
 

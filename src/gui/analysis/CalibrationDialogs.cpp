@@ -2,6 +2,7 @@
 #include "core/analysis/document/MagTable.h"
 #include "core/analysis/document/ZBasicDoc.h"
 #include "gui/analysis/ImageDialogs.h"
+#include "gui/shell/ShownText.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -16,8 +17,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-
-#include <ctime>
 
 namespace {
 QDialogButtonBox* okCancel(QDialog& dialog) {
@@ -53,7 +52,7 @@ bool runCalibrateDialog(ZBasicDoc& doc, QWidget* parent) {
     grid->addWidget(new QLabel("<b>True length</b>", &dialog), 0, 2);
     grid->addWidget(new QLabel("x axis", &dialog), 1, 0);
     grid->addWidget(new QLabel("y axis", &dialog), 2, 0);
-    const QString unit = QString::fromStdString(doc.GetUnitName());
+    const QString unit = shownText(doc.GetUnitName());
     grid->addWidget(new QLabel(QString::number(nowX, 'f', 2) + " " + unit, &dialog), 1, 1);
     grid->addWidget(new QLabel(QString::number(nowY, 'f', 2) + " " + unit, &dialog), 2, 1);
     QLineEdit* trueX = numberEdit(&dialog, "trueX", nowX, 2);
@@ -62,7 +61,7 @@ bool runCalibrateDialog(ZBasicDoc& doc, QWidget* parent) {
     grid->addWidget(trueY, 2, 2);
     layout->addLayout(grid);
     layout->addWidget(new QLabel("Enter name for this calibration result", &dialog));
-    auto* name = new QLineEdit(QString::fromStdString(doc.magName), &dialog);
+    auto* name = new QLineEdit(shownText(doc.magName), &dialog);
     name->setObjectName("name");
     layout->addWidget(name);
     auto* makeDefault = new QCheckBox("&Set as default maginification for new images.", &dialog);
@@ -83,7 +82,7 @@ bool runMagnificationDialog(ZBasicDoc& doc, QWidget* parent) {
     auto* form = new QFormLayout;
     QLineEdit* x = numberEdit(&dialog, "xScale", doc.xScale, 4);
     QLineEdit* y = numberEdit(&dialog, "yScale", doc.yScale, 4);
-    auto* name = new QLineEdit(QString::fromStdString(doc.magName), &dialog);
+    auto* name = new QLineEdit(shownText(doc.magName), &dialog);
     name->setObjectName("name");
     form->addRow("x scale", x);
     form->addRow("y scale", y);
@@ -103,7 +102,7 @@ bool runMagnificationDialog(ZBasicDoc& doc, QWidget* parent) {
         list->clear();
         for (int i = 0; i < MagTableCount(); ++i) {
             Magnification m;
-            if (MagTableGet(i, m)) list->addItem(QString::fromStdString(MagTableLine(m)));
+            if (MagTableGet(i, m)) list->addItem(shownText(MagTableLine(m)));
         }
         defaultLine->setText(QString::fromStdString(MagTableLine(MagDefaultGet({}))));
     };
@@ -118,8 +117,8 @@ bool runMagnificationDialog(ZBasicDoc& doc, QWidget* parent) {
             int index = list->currentRow();
             Magnification m;
             if (t == "Add to list") {
-                MagTableAdd({x->text().toDouble(), y->text().toDouble(), name->text().toStdString(),
-                             int32_t(std::time(nullptr))});
+                // The entry keeps the date of the calibration being edited.
+                MagTableAdd({x->text().toDouble(), y->text().toDouble(), name->text().toStdString(), date});
             } else if (index < 0 || !MagTableGet(index, m)) {
                 return;
             } else if (t == "Select") {
@@ -155,7 +154,7 @@ bool runUnitsDialog(ZBasicDoc& doc, QWidget* parent) {
     pixels->setObjectName("pixels");
     user->setObjectName("user");
     (doc.calibrated ? user : pixels)->setChecked(true);
-    auto* units = new QLineEdit(QString::fromStdString(doc.userUnits), &dialog);
+    auto* units = new QLineEdit(shownText(doc.userUnits), &dialog);
     units->setObjectName("userUnits");
     layout->addWidget(pixels);
     layout->addWidget(user);

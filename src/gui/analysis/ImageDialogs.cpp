@@ -9,6 +9,7 @@
 #include "core/analysis/filters/FocusMeasureSwitch.h"
 #include "core/image/GreyConversion.h"
 #include "core/settings/SettingsStore.h"
+#include "gui/shell/ShownText.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -125,7 +126,7 @@ bool runNotesDialog(ZBasicDoc& doc, QWidget* parent) {
     dialog.setWindowTitle("Notes");
     auto* layout = new QVBoxLayout(&dialog);
     auto* form = new QFormLayout;
-    auto* fileName = new QLineEdit(QString::fromStdString(doc.imageFileName), &dialog);
+    auto* fileName = new QLineEdit(shownText(doc.imageFileName), &dialog);
     fileName->setObjectName("imageFile");
     form->addRow("Image file", fileName);
     if (doc.captureTime)
@@ -134,7 +135,9 @@ bool runNotesDialog(ZBasicDoc& doc, QWidget* parent) {
             new QLabel(QDateTime::fromSecsSinceEpoch(doc.captureTime).toString("ddd dd MMM yyyy hh:mm:ss"),
                        &dialog));
     std::vector<std::string> subject = doc.reportSubjectLines();
-    form->addRow("Subject: ", new QLabel(QString::fromStdString(doc.subjectId), &dialog));
+    auto* subjectName = new QLabel(shownText(doc.subjectName()), &dialog);
+    subjectName->setObjectName("subjectName");
+    form->addRow("Subject: ", subjectName);
     form->addRow("", new QLabel(QString("Exam:%1").arg(doc.examId), &dialog));
     for (size_t i = 1; i < subject.size(); ++i)
         form->addRow("", new QLabel(QString::fromStdString(subject[i]), &dialog));
@@ -142,12 +145,15 @@ bool runNotesDialog(ZBasicDoc& doc, QWidget* parent) {
     layout->addWidget(new QLabel("Processing history", &dialog));
     auto* history = new QPlainTextEdit(&dialog);
     history->setObjectName("history");
-    history->setPlainText(QString::fromStdString(doc.historyForEditing()));
+    history->setPlainText(shownText(doc.historyForEditing()));
     history->setMinimumSize(460, 200);
     layout->addWidget(history);
     layout->addWidget(okCancel(dialog));
     if (dialog.exec() != QDialog::Accepted) return false;
-    doc.setNotes(history->toPlainText().toStdString(), fileName->text().toStdString());
+    // A name left as it was shown keeps the bytes it had.
+    const std::string name =
+        fileName->text() == shownText(doc.imageFileName) ? doc.imageFileName : fileName->text().toStdString();
+    doc.setNotes(history->toPlainText().toStdString(), name);
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include "gui/analysis/ToolCursors.h"
 #include "gui/dimensions/ZDimView.h"
 #include "gui/shell/QPainterDrawContext.h"
+#include "gui/shell/ShownText.h"
 #include "gui/shell/WindowHost.h"
 
 #include <QApplication>
@@ -51,7 +52,7 @@ ZBasicView::ZBasicView(std::unique_ptr<ZBasicDoc> doc, QWidget* parent)
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
-    setWindowTitle(QString::fromStdString(doc_->GetTitle()));
+    setWindowTitle(shownText(doc_->GetTitle()));
     doc_->AddView(this);
     wireTools();
     rebuildDisplay();
@@ -423,8 +424,8 @@ void ZBasicView::updateStatus() {
 void ZBasicView::refreshDimensionList(long hint) {
     CDimList& list = doc_->currentDimList();
     if (!ZDimDoc::instance()) {
-        // The window comes with the first dimension.
-        if (list.GetCount() == 0) return;
+        // The window comes with the first dimension, unless the user closed it.
+        if (list.GetCount() == 0 || ZDimView::closedByUser()) return;
         ZDimView::openOrActivate();
         // The user goes on working on the image.
         if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub->mdiArea())
@@ -439,10 +440,16 @@ void ZBasicView::refreshDimensionList(long hint) {
 
 void ZBasicView::OnUpdate(DocumentView*, long hint, void*) {
     displayStale_ = true;
-    setWindowTitle(QString::fromStdString(doc_->GetTitle()) + (doc_->IsModified() ? "*" : ""));
+    setWindowTitle(shownText(doc_->GetTitle()) + (doc_->IsModified() ? "*" : ""));
     viewport()->update();
     updateStatus();
     if (hint == ZBasicDoc::HintDimensionList) refreshDimensionList(0);
+}
+
+bool ZBasicView::loadRequested(const std::string& path) {
+    if (!maySave()) return false;
+    tools_.reset();
+    return doc_->loadRequested(path);
 }
 
 bool ZBasicView::maySave() {

@@ -58,6 +58,11 @@ public:
     QStringList headerLines() const;
     QStringList headerSecondColumn() const;
 
+    // Loads a file another program asked for into this window's document,
+    // after the unsaved work in it was saved or given up. False when cancelled
+    // or unreadable.
+    bool loadRequested(const std::string& path);
+
     // Tells the dimension list window about the current list.
     void refreshDimensionList(long hint);
     void updateStatus();

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QMimeData>
 
 #include <cstring>
 
@@ -173,6 +174,17 @@ const CommandMap<ZBasicView>& viewCommands() {
                 return true;
             },
             hasImage, [](ZBasicView&) { return currentTool() == Tool::DustMark; });
+        m.on(
+            DimCmd::SwitchList,
+            [](ZBasicView& v) {
+                v.document().switchList();
+                // The dust-mark tool draws only into the Dustmask list.
+                if (currentTool() == Tool::DustMark && v.document().currentList != ZBasicDoc::DustmaskList)
+                    v.tools().selectTool(*v.toolTarget(), Tool::Select);
+                v.refreshDimensionList(ZDimDoc::HintAll);
+                return true;
+            },
+            hasImage, [](ZBasicView& v) { return v.document().currentList != ZBasicDoc::UserList; });
 
         // Display levels, shared by all image windows.
         m.on(
@@ -217,8 +229,11 @@ const CommandMap<ZBasicView>& viewCommands() {
 
         // Clipboard and printing.
         m.on(ShellCmd::EditCopy, copyImage, hasImage);
-        m.on(ShellCmd::EditPaste, pasteImage,
-             [](ZBasicView&) { return !QApplication::clipboard()->image().isNull(); });
+        // Asked every 400 ms: the clipboard's formats tell, without decoding its picture.
+        m.on(ShellCmd::EditPaste, pasteImage, [](ZBasicView&) {
+            const QMimeData* data = QApplication::clipboard()->mimeData();
+            return data && data->hasImage();
+        });
         m.on(
             ShellCmd::FilePrint, [](ZBasicView& v) { return v.printToChosenDevice(); }, hasImage);
         m.on(

@@ -4,6 +4,7 @@
 #include "core/settings/SettingsStore.h"
 #include "gui/analysis/ZBasicView.h"
 #include "gui/shell/QPainterDrawContext.h"
+#include "gui/shell/ShownText.h"
 
 #include <QPainter>
 #include <QPrintDialog>
@@ -25,7 +26,7 @@ std::string timeText(std::time_t t) {
 QString format(const char* pattern, double a, double b, const std::string& units) {
     char text[256];
     std::snprintf(text, sizeof text, pattern, a, b, units.c_str());
-    return text;
+    return shownText(text);
 }
 
 // The page's scale for the image: device pixels per image pixel, set by print().
@@ -41,9 +42,9 @@ QStringList ZBasicView::headerLines() const {
     if (subject.empty()) lines << (doc.state().databasePath.empty() ? "NO DATABASE" : "NO SUBJECT");
     for (const std::string& s : subject) lines << QString::fromStdString(s);
     lines << "Filename : " + QString::fromStdString(doc.GetPathName());
-    lines << "Image : " + QString::fromStdString(doc.imageFileName);
+    lines << "Image : " + shownText(doc.imageFileName);
     if (doc.captureTime) lines << QString::fromStdString("Captured : " + timeText(doc.captureTime));
-    if (std::string by = doc.capturedByLine(); !by.empty()) lines << QString::fromStdString(by);
+    if (std::string by = doc.capturedByLine(); !by.empty()) lines << shownText(by);
     if (doc.calibrated) {
         lines << format("magnification : x, %7.2f  y, %7.2f %s / pixel", doc.xScale, doc.yScale,
                         doc.userUnits);
@@ -53,14 +54,14 @@ QStringList ZBasicView::headerLines() const {
                             printDpi * doc.yScale / (printScale * 2.54), doc.userUnits);
     }
     lines << QString::fromStdString("Printed : " + timeText(std::time(nullptr)));
-    lines << "Result: " + QString::fromStdString(doc.resultText);
+    lines << "Result: " + shownText(doc.resultText);
     return lines;
 }
 
 QStringList ZBasicView::headerSecondColumn() const {
     QStringList lines;
     lines << "Notes";
-    QString history = QString::fromStdString(doc_->history);
+    QString history = shownText(doc_->history);
     history.replace("\r\n", "\n");
     for (const QString& line : history.split('\n', Qt::SkipEmptyParts)) lines << line;
     return lines;
@@ -74,7 +75,8 @@ void ZBasicView::print(QPrinter& printer) {
     QImage image = displayImage();
 
     // The scale first: the print-scale line depends on it.
-    QFont headerFont("Sans Serif", 10);
+    QFont headerFont(QString::fromStdString(settings().getString("settings", "headerfont", "Arial")));
+    headerFont.setPointSizeF(std::max(1, settings().getInt("settings", "headerptsz", 80)) / 10.0);
     QFontMetrics fm(headerFont, &printer);
     const int lineHeight = fm.lineSpacing();
     const int headerLinesMax = 12;

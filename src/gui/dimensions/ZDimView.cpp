@@ -2,8 +2,10 @@
 
 #include "core/dimensions/DimListCsv.h"
 #include "core/shell/ShellCommands.h"
+#include "gui/shell/ShownText.h"
 #include "gui/shell/WindowHost.h"
 
+#include <QCloseEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QMdiSubWindow>
@@ -13,6 +15,7 @@
 namespace {
 using namespace ShellCmd;
 ZDimView* registeredView = nullptr;
+bool userClosed = false;
 } // namespace
 
 ZDimView::ZDimView(std::unique_ptr<ZDimDoc> doc, QWidget* parent) : QWidget(parent), doc_(std::move(doc)) {
@@ -55,7 +58,17 @@ ZDimView* ZDimView::current() {
     return registeredView;
 }
 
+bool ZDimView::closedByUser() {
+    return userClosed;
+}
+
+void ZDimView::closeEvent(QCloseEvent* event) {
+    userClosed = true;
+    QWidget::closeEvent(event);
+}
+
 ZDimView* ZDimView::openOrActivate() {
+    userClosed = false;
     if (registeredView) {
         hostWindow(registeredView, registeredView->windowTitle());
         return registeredView;
@@ -75,13 +88,13 @@ ZDimView* ZDimView::openOrActivate() {
 }
 
 void ZDimView::updateTitle() {
-    setWindowTitle(QString::fromStdString(doc_->GetTitle()));
+    setWindowTitle(shownText(doc_->GetTitle()));
 }
 
 void ZDimView::writeRow(int row) {
     const auto& cells = doc_->rows[size_t(row)];
     for (int c = 0; c < table_->columnCount(); ++c) {
-        QString text = size_t(c) < cells.size() ? QString::fromStdString(cells[size_t(c)]) : QString();
+        QString text = size_t(c) < cells.size() ? shownText(cells[size_t(c)]) : QString();
         auto* item = new QTableWidgetItem(text);
         if (c > 0 && c < 9) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         table_->setItem(row, c, item);
@@ -111,6 +124,7 @@ bool ZDimView::save(bool askForName) {
                                                      doc_->proposedSavePath());
         if (!chosen) return false;
         path = *chosen;
+        if (!QString::fromStdString(path).endsWith(".csv", Qt::CaseInsensitive)) path += ".csv";
     }
     if (!doc_->OnSaveDocument(path)) return false;
     doc_->SetPathName(path);

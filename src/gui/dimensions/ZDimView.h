@@ -25,6 +25,8 @@ public:
     static ZDimView* openOrActivate();
     // The view of the registered document, or null.
     static ZDimView* current();
+    // Whether the user closed the window; it then opens again only when asked for.
+    static bool closedByUser();
 
     ZDimDoc& document() { return *doc_; }
     QTableWidget* table() const { return table_; }
@@ -35,6 +37,9 @@ public:
     void OnUpdate(DocumentView* sender, long hint, void* hintObject) override;
     bool commandState(int id, bool& enabled, bool& checked) override;
     bool onCommand(int id) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void writeRow(int row);

@@ -1,4 +1,5 @@
 #include "gui/shell/QPainterDrawContext.h"
+#include "gui/shell/ShownText.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -94,7 +95,7 @@ void QPainterDrawContext::text(DrawPoint at, const std::string& text) {
     painter_.setPen(toQColor(textColour_));
     QFontMetrics fm(painter_.font());
     int y = at.y + fm.ascent();
-    for (const QString& line : QString::fromStdString(text).split('\n')) {
+    for (const QString& line : shownText(text).split('\n')) {
         painter_.drawText(at.x, y, line);
         y += fm.lineSpacing();
     }

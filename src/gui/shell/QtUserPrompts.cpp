@@ -131,6 +131,18 @@ std::optional<std::string> QtUserPrompts::askText(const std::string& caption, co
     return text.toStdString();
 }
 
+std::string QtUserPrompts::askTextShown(const std::string& caption, const std::string& prompt,
+                                        const std::string& value) {
+    if (silent()) return defaults_.askTextShown(caption, prompt, value);
+    QInputDialog dialog(parent());
+    dialog.setWindowTitle(qs(caption));
+    dialog.setLabelText(qs(prompt));
+    dialog.setTextValue(qs(value));
+    dialog.exec();
+    // What the edit shows counts, however the dialog was closed.
+    return dialog.textValue().toStdString();
+}
+
 std::optional<double> QtUserPrompts::askNumber(const std::string& caption, const std::string& prompt,
                                                double value) {
     if (silent()) return defaults_.askNumber(caption, prompt, value);

@@ -33,6 +33,8 @@ public:
     std::optional<double> askNumber(const std::string& title, const std::string& prompt,
                                     double value) override;
     void setBusy(bool busy) override;
+    std::string askTextShown(const std::string& title, const std::string& prompt,
+                             const std::string& value) override;
 
 private:
     bool silent() const { return noPrompt_ && noPrompt_(); }

@@ -82,8 +82,8 @@ std::string ZBasicDoc::capillaryWidthText(double width) const {
 bool ZBasicDoc::acceptCapillaryWidth(double width) {
     CDim* dim = currentDimList().currentDim();
     if (!dim) return false;
-    // The accepted width becomes the line's label, so it shows with the line and in the list.
-    dim->label = "w=" + capillaryWidthText(width);
+    // Shown with the line and in the list, unless the line has a label of its own.
+    noteAcceptedWidth(*dim, capillaryWidthText(width));
     changed();
     return true;
 }
