@@ -390,19 +390,25 @@ QMdiSubWindow* CBasicMainFrame::addDocumentWindow(QWidget* view, const QString& 
     QMdiSubWindow* sub = mdi_->addSubWindow(view);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(QApplication::windowIcon());
-    // A picture takes the upper half at most: results tables fill the lower half.
-    if (qobject_cast<PictureView*>(view) || qobject_cast<ZBasicView*>(view)) {
-        QSize room(mdi_->viewport()->width(), mdi_->viewport()->height() / 2);
-        QSize frameExtra = sub->sizeHint() - view->sizeHint();
-        QSize fitted = view->sizeHint().scaled(room - frameExtra, Qt::KeepAspectRatio);
-        // Before the frame is shown the area has no size yet: keep the window's own.
-        if (room.height() > 100 && fitted.width() < view->sizeHint().width())
-            sub->resize(fitted + frameExtra);
-        sub->move(0, 0);
-    }
+    fitPictureWindow(sub);
     sub->show();
     mdi_->setActiveSubWindow(sub);
     return sub;
+}
+
+void CBasicMainFrame::fitPictureWindow(QMdiSubWindow* sub) {
+    // A picture takes the upper half at most: results tables fill the lower half.
+    QWidget* view = sub->widget();
+    if (!qobject_cast<PictureView*>(view) && !qobject_cast<ZBasicView*>(view)) return;
+    QSize room(mdi_->viewport()->width(), mdi_->viewport()->height() / 2);
+    QSize frameExtra = sub->sizeHint() - view->sizeHint();
+    QSize fitted = view->sizeHint().scaled(room - frameExtra, Qt::KeepAspectRatio);
+    // Before the frame is shown the area has no size yet: keep the window's own.
+    if (room.height() > 100 && fitted.width() < view->sizeHint().width())
+        sub->resize(fitted + frameExtra);
+    else
+        sub->resize(view->sizeHint() + frameExtra);
+    sub->move(0, 0);
 }
 
 QWidget* CBasicMainFrame::newDocument(DocTemplate& tmpl) {

@@ -103,6 +103,8 @@ protected:
 
 private:
     void tile(Qt::Orientation direction);
+    // Sizes the window of a picture to the picture, within the upper half of the area.
+    void fitPictureWindow(QMdiSubWindow* sub);
     void buildMenus();
     void buildToolbars();
     void addStrip(QToolBar* bar, const std::vector<int>& ids);

@@ -308,16 +308,24 @@ bool CBasicMainFrame::handleLocalRequest(const LocalRequest& request) {
         logPrintf("auto load %s: images cannot be opened yet\n", request.path.toUtf8().constData());
         return false;
     }
+    const std::string path = request.path.toStdString();
+    bool ok = false;
     if (!autoLoadView_) {
-        autoLoadView_ = qobject_cast<ZBasicView*>(newDocument(*image));
-        if (!autoLoadView_) return false;
+        // The first request opens its file as any image does; that window takes the later ones.
+        QWidget* view = image->open(path);
+        if (!view) return false;
+        addDocumentWindow(view, view->windowTitle());
+        autoLoadView_ = qobject_cast<ZBasicView*>(view);
+        ok = true;
+    } else {
+        ok = autoLoadView_->loadRequested(path);
+        for (QMdiSubWindow* sub : mdi_->subWindowList())
+            if (sub->widget() == autoLoadView_) {
+                sub->showNormal();
+                fitPictureWindow(sub);
+                mdi_->setActiveSubWindow(sub);
+            }
     }
-    const bool ok = autoLoadView_->loadRequested(request.path.toStdString());
-    for (QMdiSubWindow* sub : mdi_->subWindowList())
-        if (sub->widget() == autoLoadView_) {
-            sub->showNormal();
-            mdi_->setActiveSubWindow(sub);
-        }
     raise();
     activateWindow();
     return ok;
