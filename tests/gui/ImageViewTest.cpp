@@ -375,7 +375,8 @@ private slots:
         ZBasicDoc& doc = view_->document();
         doc.currentDimList().Add({5, 5}, 0);
         doc.currentDimList().at(0)->label = "5 \xB5m"; // Windows-1252, as older files hold it
-        doc.history = "Gr\xF6\xDF" "e\r\n";
+        doc.history = "Gr\xF6\xDF"
+                      "e\r\n";
         doc.calibrated = 1;
         doc.userUnits = "\xB5m";
         QVERIFY(view_->onCommand(DimCmd::DimensionList));
