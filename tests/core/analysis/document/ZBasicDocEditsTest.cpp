@@ -128,7 +128,7 @@ TEST_F(ZBasicDocEdits, CurrentDimensionWidthRotationAndDelete) {
     doc->RemoveView(&view);
 }
 
-TEST_F(ZBasicDocEdits, AcceptedCapillaryWidthBecomesTheLabel) {
+TEST_F(ZBasicDocEdits, AcceptedCapillaryWidthLabelsALineWithoutOne) {
     // A dark vertical band 6 pixels wide on a bright background, crossed by a line.
     auto doc = newDoc();
     doc->image = makeGrey(64, 48, [](int x, int) { return x >= 29 && x < 35 ? 40 : 200; });
@@ -144,6 +144,10 @@ TEST_F(ZBasicDocEdits, AcceptedCapillaryWidthBecomesTheLabel) {
     EXPECT_EQ(doc->capillaryWidthText(12.34), "12.3 um");
     ASSERT_TRUE(doc->acceptCapillaryWidth(12.34));
     EXPECT_EQ(doc->currentDimList().currentDim()->label, "w=12.3 um");
+    // A label the user gave the line stays.
+    doc->currentDimList().currentDim()->label = "loop 3";
+    ASSERT_TRUE(doc->acceptCapillaryWidth(14.0));
+    EXPECT_EQ(doc->currentDimList().currentDim()->label, "loop 3");
 }
 
 TEST_F(ZBasicDocEdits, DialogSettingsShareOneSetOfDefaults) {
