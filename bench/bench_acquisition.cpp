@@ -3,6 +3,7 @@
 // camera's frame time beside its 30 fps budget. Ratios are printed at the end
 // from interleaved runs.
 
+#include "BenchTiming.h"
 #include "core/acquisition/CopyRgb32.h"
 #include "core/acquisition/SyntheticCapture.h"
 #include "core/image/CZRimage.h"
@@ -74,23 +75,12 @@ BENCHMARK(BM_CopyRgb32Grey)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemcpyCapturedBytes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SyntheticFrame)->Unit(benchmark::kMicrosecond);
 
-double seconds(const std::function<void()>& run) {
-    auto t0 = std::chrono::steady_clock::now();
-    run();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
-    return v[v.size() / 2];
-}
-
 // Our operation and memcpy alternate, so cache and machine load affect both alike.
 double speedToMemcpy(const std::function<void()>& ours) {
     std::vector<double> timesOurs, timesLimit;
     for (int round = 0; round < 301; ++round) {
-        timesOurs.push_back(seconds(ours));
-        timesLimit.push_back(seconds(runMemcpy));
+        timesOurs.push_back(wallSeconds(ours));
+        timesLimit.push_back(wallSeconds(runMemcpy));
     }
     return median(timesLimit) / median(timesOurs);
 }
@@ -101,7 +91,7 @@ void printRatios() {
     std::printf("copyrgb32 grey 1280x960: speed / memcpy of the captured bytes = %.2f (goal >= 0.5)\n",
                 speedToMemcpy(runGrey));
     std::vector<double> times;
-    for (int i = 0; i < 61; ++i) times.push_back(seconds(runSynthetic));
+    for (int i = 0; i < 61; ++i) times.push_back(wallSeconds(runSynthetic));
     std::printf("synthetic camera frame: %.1f ms of the 33.3 ms a frame at 30 fps\n", median(times) * 1000);
 }
 } // namespace

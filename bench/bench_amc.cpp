@@ -6,6 +6,7 @@
 // The ratios are printed at the end from interleaved runs (medians of the
 // processor time, which includes reading the movie file).
 
+#include "BenchTiming.h"
 #include "core/dynamic/Amc.h"
 #include "core/movie/CZRMovie.h"
 #include "core/movie/MovieAcquisition.h"
@@ -178,11 +179,6 @@ double seconds(const std::function<void()>& run) {
     const double t0 = cpuSeconds();
     run();
     return cpuSeconds() - t0;
-}
-
-double median(std::vector<double> v) {
-    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
-    return v[v.size() / 2];
 }
 
 void printRatios() {

@@ -4,6 +4,7 @@
 // throughput ratio (goal >= 0.5) is printed at the end from interleaved runs
 // (medians).
 
+#include "BenchTiming.h"
 #include "core/dynamic/CDidoRedDoc.h"
 #include "core/dynamic/focus/AverageRuns.h"
 
@@ -73,17 +74,6 @@ void copyAll() {
     }
 }
 
-double seconds(const std::function<void()>& run) {
-    auto t0 = std::chrono::steady_clock::now();
-    run();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
-    return v[v.size() / 2];
-}
-
 void BM_AverageWholeSequence(benchmark::State& state) {
     for (auto _ : state) average();
 }
@@ -102,8 +92,8 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     std::vector<double> ours, limit;
     for (int round = 0; round < 7; ++round) {
-        ours.push_back(seconds(average));
-        limit.push_back(seconds(copyAll));
+        ours.push_back(wallSeconds(average));
+        limit.push_back(wallSeconds(copyAll));
     }
     std::printf("average of %i frames of %ix%i: %.1f ms; memcpy of the same bytes: %.1f ms; throughput ratio "
                 "%.2f (goal >= 0.5)\n",

@@ -6,6 +6,7 @@
 //   random access to one frame / decoding one group of pictures.
 // The ratios are printed at the end from interleaved runs (medians).
 
+#include "BenchTiming.h"
 #include "core/movie/AviWriter.h"
 #include "core/movie/CZRMovie.h"
 #include "core/movie/MovieAcquisition.h"
@@ -38,23 +39,12 @@ std::string tempPath(const char* name) {
     return (std::filesystem::temp_directory_path() / name).string();
 }
 
-double seconds(const std::function<void()>& run) {
-    auto t0 = std::chrono::steady_clock::now();
-    run();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
-    return v[v.size() / 2];
-}
-
 // Our operation and its limit alternate, so cache and machine load affect both alike.
 double ratio(const std::function<void()>& ours, const std::function<void()>& limit, int rounds) {
     std::vector<double> a, b;
     for (int round = 0; round < rounds; ++round) {
-        a.push_back(seconds(ours));
-        b.push_back(seconds(limit));
+        a.push_back(wallSeconds(ours));
+        b.push_back(wallSeconds(limit));
     }
     return median(a) / median(b);
 }
@@ -196,15 +186,15 @@ double discRatio(int rounds, double& setup) {
         sync();
         CZRMovie movie;
         movie.dropWhenBehind = false; // every frame counts for throughput
-        starts.push_back(seconds([&] {
+        starts.push_back(wallSeconds([&] {
             if (!movie.Record(DiscFrames, m.recorded, 0, 0, 0, Width, Height, false)) std::abort();
         }));
-        ours.push_back(seconds([&] {
+        ours.push_back(wallSeconds([&] {
             for (int i = 0; i < DiscFrames; ++i) movie.addImage(m.colourFrames[size_t(i % 4)].get(), 0, true);
             movie.stopRecording();
         }));
         sync();
-        plain.push_back(seconds([&] { writePlain(m.plainOut, DiscFrames); }));
+        plain.push_back(wallSeconds([&] { writePlain(m.plainOut, DiscFrames); }));
     }
     setup = median(starts);
     return median(ours) / median(plain);
@@ -220,8 +210,8 @@ void pacedRecording(double& longest, int& dropped) {
     for (int i = 0; i < 90; ++i) {
         std::this_thread::sleep_until(next);
         next += std::chrono::microseconds(33333);
-        longest =
-            std::max(longest, seconds([&] { movie.addImage(m.colourFrames[size_t(i % 4)].get(), 0, true); }));
+        longest = std::max(
+            longest, wallSeconds([&] { movie.addImage(m.colourFrames[size_t(i % 4)].get(), 0, true); }));
     }
     movie.stopRecording();
     dropped = movie.droppedFrames();
@@ -303,8 +293,8 @@ double randomAccessRatio(int rounds) {
     for (int round = 0; round < rounds; ++round) {
         int target = int(random() % uint32_t(movie.count));
         movie.selectImage((target + movie.count / 2) % movie.count);
-        ours.push_back(seconds([&] { benchmark::DoNotOptimize(movie.selectImage(target)->data); }));
-        gop.push_back(seconds([&] { plain.decodeGop(); }));
+        ours.push_back(wallSeconds([&] { benchmark::DoNotOptimize(movie.selectImage(target)->data); }));
+        gop.push_back(wallSeconds([&] { plain.decodeGop(); }));
     }
     return median(ours) / median(gop);
 }

@@ -6,6 +6,7 @@
 // temporary movie processed in place. The ratios, of wall-clock and of CPU
 // time, are printed at the end from interleaved runs (medians).
 
+#include "BenchTiming.h"
 #include "core/analysis/filters/FilterCommands.h"
 #include "core/dynamic/CDidoRedDoc.h"
 #include "core/dynamic/VideoRuns.h"
@@ -107,11 +108,6 @@ Times seconds(const std::function<void()>& run) {
     run();
     return {std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(),
             double(std::clock() - c0) / CLOCKS_PER_SEC};
-}
-
-double median(std::vector<double> v) {
-    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
-    return v[v.size() / 2];
 }
 
 void BM_FrameWideLowPass(benchmark::State& state) {
