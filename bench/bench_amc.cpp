@@ -6,6 +6,7 @@
 // The ratios are printed at the end from interleaved runs (medians of the
 // processor time, which includes reading the movie file).
 
+#include "BenchCamera.h"
 #include "BenchTiming.h"
 #include "core/dynamic/Amc.h"
 #include "core/movie/CZRMovie.h"
@@ -30,15 +31,6 @@
 namespace {
 constexpr int Width = 1280, Height = 960, Reach = 32, RunFrames = 300;
 
-class BenchAcquisition : public MovieAcquisition {
-public:
-    double framesPerSecond() const override { return 30; }
-    int colourSet() const override { return ColourSet::Grey; }
-    void startFeeding(CZRMovie&, int, int, int, int, int) override {}
-    void stopFeeding(CZRMovie&) override {}
-    bool isFeeding(const CZRMovie&) const override { return false; }
-};
-
 // One synthetic nailfold picture larger than a frame; frames are cut from it.
 struct Material {
     CZRimage world;
@@ -54,7 +46,7 @@ struct Material {
     }
 
     void record(CZRMovie& movie, const std::string& name, const std::vector<std::pair<int, int>>& moves) {
-        BenchAcquisition acquisition;
+        BenchCamera acquisition(ColourSet::Grey);
         setMovieAcquisition(&acquisition);
         movie.loop = 0;
         movie.dropWhenBehind = false;

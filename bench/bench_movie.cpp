@@ -6,6 +6,7 @@
 //   random access to one frame / decoding one group of pictures.
 // The ratios are printed at the end from interleaved runs (medians).
 
+#include "BenchCamera.h"
 #include "BenchTiming.h"
 #include "core/movie/AviWriter.h"
 #include "core/movie/CZRMovie.h"
@@ -56,15 +57,6 @@ void fillFrame(CZRimage& image, int number) {
             image.row(y)[b] = uint8_t((state = state * 1664525u + 1013904223u) >> 24);
 }
 
-class ColourCamera : public MovieAcquisition {
-public:
-    double framesPerSecond() const override { return 30; }
-    int colourSet() const override { return ColourSet::Colour; }
-    void startFeeding(CZRMovie&, int, int, int, int, int) override {}
-    void stopFeeding(CZRMovie&) override {}
-    bool isFeeding(const CZRMovie&) const override { return false; }
-};
-
 struct Material {
     std::vector<std::unique_ptr<CZRimage>> colourFrames;
     std::string greyMovie = tempPath("orvalis-bench-grey.mve");
@@ -74,7 +66,7 @@ struct Material {
     std::vector<uint8_t> frameBuffer = std::vector<uint8_t>(size_t(Width) * Height * 3);
     std::vector<uint8_t> ring = std::vector<uint8_t>(size_t(Width) * Height * 3 * RecordFrames);
     CZRMovie reader;
-    ColourCamera camera;
+    BenchCamera camera{ColourSet::Colour};
 
     Material() {
         for (int i = 0; i < 4; ++i) {
