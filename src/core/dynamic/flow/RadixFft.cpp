@@ -124,7 +124,8 @@ void RadixFft::split(std::span<double> power) {
     }
 }
 
-bool RadixFft::powerSpectrum(std::span<const double> samples, std::span<double> power) {
+template <typename Sample>
+bool RadixFft::spectrumOf(std::span<const Sample> samples, std::span<double> power) {
     if (!valid() || samples.size() < size_t(2 * n_) || power.size() < size_t(n_)) return false;
     for (int m = 0; m < n_; ++m) {
         re_[size_t(order_[size_t(m)])] = samples[size_t(2 * m)];
@@ -135,13 +136,10 @@ bool RadixFft::powerSpectrum(std::span<const double> samples, std::span<double> 
     return true;
 }
 
+bool RadixFft::powerSpectrum(std::span<const double> samples, std::span<double> power) {
+    return spectrumOf(samples, power);
+}
+
 bool RadixFft::powerSpectrum(std::span<const unsigned char> samples, std::span<double> power) {
-    if (!valid() || samples.size() < size_t(2 * n_) || power.size() < size_t(n_)) return false;
-    for (int m = 0; m < n_; ++m) {
-        re_[size_t(order_[size_t(m)])] = samples[size_t(2 * m)];
-        im_[size_t(order_[size_t(m)])] = samples[size_t(2 * m + 1)];
-    }
-    stages();
-    split(power);
-    return true;
+    return spectrumOf(samples, power);
 }

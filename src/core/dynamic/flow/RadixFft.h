@@ -34,6 +34,8 @@ public:
     bool powerSpectrum(std::span<const unsigned char> samples, std::span<double> power);
 
 private:
+    // Both sample kinds: even samples into the real parts, odd into the imaginary.
+    template <typename Sample> bool spectrumOf(std::span<const Sample> samples, std::span<double> power);
     void split(std::span<double> power);
     // The butterflies, on re_ and im_ already in digit-reversed order.
     void stages();
