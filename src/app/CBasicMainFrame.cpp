@@ -6,6 +6,7 @@
 #include "app/RecordBar.h"
 #include "app/StatusBox.h"
 #include "core/analysis/ImageCommands.h"
+#include "core/cytoscan/CytoscanCommands.h"
 #include "core/db/DbCommands.h"
 #include "core/dimensions/DimensionCommands.h"
 #include "core/dynamic/VideoCommands.h"
@@ -172,7 +173,7 @@ void CBasicMainFrame::buildMenus() {
         return menu;
     };
     QMenu* file = add("&File", {FileOpen, FileSave, FileSaveAs, ExportFile, 0, FilePrint, FilePrintPreview, 0,
-                                Cytoscan, 0, FileClose, CloseAll, 0});
+                                CytoscanCmd::Open, 0, FileClose, CloseAll, 0});
     recentMenu_ = file->addMenu("Recent &Files");
     connect(recentMenu_, &QMenu::aboutToShow, this, [this] {
         recentMenu_->clear();

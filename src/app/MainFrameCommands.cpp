@@ -5,7 +5,7 @@
 #include "app/RecordBar.h"
 #include "app/StatusBox.h"
 #include "core/analysis/ImageCommands.h"
-#include "core/cytoscan/CytoscanImport.h"
+#include "core/cytoscan/CytoscanCommands.h"
 #include "core/db/AppState.h"
 #include "core/db/DatabaseOpen.h"
 #include "core/db/DbCommands.h"
@@ -21,6 +21,7 @@
 #include "core/shell/Version.h"
 #include "gui/analysis/ZBasicView.h"
 #include "gui/cytoscan/OpenCytoscan.h"
+#include "gui/dynamic/CDidoRedView.h"
 #include "gui/shell/LocalRequests.h"
 
 #include <QApplication>
@@ -190,7 +191,7 @@ void CBasicMainFrame::registerHandlers() {
         DvxSlower, [] {}, never);
     on(
         DvxFaster, [] {}, never);
-    on(Cytoscan, [this] { openCytoscan(); });
+    on(CytoscanCmd::Open, [this] { openCytoscan(); });
     // The chart and line-scan windows of an image: on its menu, not built yet.
     auto imageActive = [this] { return qobject_cast<ZBasicView*>(activeView()) != nullptr; };
     for (int id : {ImageCmd::GreyLevel, ImageCmd::Linescan, ImageCmd::Histogram})
@@ -225,22 +226,7 @@ void CBasicMainFrame::browseRecordFolder() {
 void CBasicMainFrame::openCytoscan() {
     const std::optional<std::string> header = chooseCytoscanHeader(userPrompts(), ftpSecrets(), this);
     if (!header) return;
-    auto doc = std::make_unique<CDidoRedDoc>();
-    doc->OnNewDocument();
-    CytoscanImport imported;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = importCytoscan(*header, *doc, imported); // failures are told by the document
-    QApplication::restoreOverrideCursor();
-    if (!ok && !doc->hasFrames()) return;
-    // The video window takes the document once the video view exists; until
-    // then the import is checked and reported.
-    showStatus(QString("%1: %2 frames of %3 x %4 read; the video window is not available yet")
-                   .arg(QString::fromStdString(*header))
-                   .arg(imported.frames)
-                   .arg(imported.width)
-                   .arg(imported.height));
-    logPrintf("command %i: the video window of %s is not available yet\n", int(ShellCmd::Cytoscan),
-              header->c_str());
+    if (CDidoRedView* view = openCytoscanVideo(*header)) addDocumentWindow(view, view->windowTitle());
 }
 
 void CBasicMainFrame::openFiles() {

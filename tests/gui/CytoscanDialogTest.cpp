@@ -5,12 +5,15 @@
 
 #include "core/cytoscan/FtpFetchRun.h"
 #include "core/cytoscan/FtpSettings.h"
+#include "core/dynamic/CDidoRedDoc.h"
+#include "core/movie/CZRMovie.h"
 #include "core/settings/SettingsStore.h"
 #include "core/shell/AppPaths.h"
 #include "gui/cytoscan/FtpRemoteFileDialog.h"
 #include "gui/cytoscan/FtpSettingsDialog.h"
 #include "gui/cytoscan/KeychainSecretStore.h"
 #include "gui/cytoscan/OpenCytoscan.h"
+#include "gui/dynamic/CDidoRedView.h"
 #include "support/FtpTestServer.h"
 
 #include <QCheckBox>
@@ -201,6 +204,16 @@ private slots:
         QCOMPARE(chooseCytoscanHeader(prompts, secrets, nullptr),
                  std::optional<std::string>("/data/rec.hdr"));
         QCOMPARE(prompts.filters, std::vector<std::string>{"cytoscan files (*.hdr)|*.hdr||"});
+    }
+
+    void importedRecordingOpensInAVideoWindow() {
+        std::unique_ptr<CDidoRedView> view(openCytoscanVideo(served_.filePath("rec/a.hdr").toStdString()));
+        QVERIFY(view);
+        QCOMPARE(view->video().movie->count, 2);
+        QCOMPARE(view->video().GetTitle(), std::string("raw ops"));
+        QCOMPARE(view->video().GetImage()->width, 64);
+        // Without its raw file nothing opens (the document has said why).
+        QVERIFY(!openCytoscanVideo(served_.filePath("rec/lonely.hdr").toStdString()));
     }
 
 private:

@@ -14,8 +14,6 @@ constexpr CommandInfo Table[] = {
     {FileClose, "FileClose", "&Close", nullptr, "Ctrl+W", false, "Close the active document", Frame},
     {CloseAll, "CloseAll", "Close A&ll", nullptr, nullptr, false, "Close every document window", Frame},
     {FilePrint, "FilePrint", "&Print...", nullptr, "Ctrl+P", false, "Print the active document", View},
-    {Cytoscan, "Cytoscan", "Open C&ytoscan file...", nullptr, nullptr, false, "Import a Cytoscan recording",
-     Frame},
     {AppExit, "AppExit", "E&xit", nullptr, nullptr, false, "Quit Orvalis", Frame},
     {EditCut, "EditCut", "Cu&t", "cut", "Ctrl+X", false, "Cut the selection to the clipboard", View},
     {EditCopy, "EditCopy", "&Copy", "copy", "Ctrl+C", false, "Copy the selection to the clipboard", View},

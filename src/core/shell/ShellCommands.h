@@ -16,7 +16,6 @@ inline constexpr int ExportFile = 32856;
 inline constexpr int FileClose = 57602;
 inline constexpr int CloseAll = 32802;
 inline constexpr int FilePrint = 57607;
-inline constexpr int Cytoscan = 32941;
 inline constexpr int AppExit = 57665;
 inline constexpr int EditCut = 57635;
 inline constexpr int EditCopy = 57634;

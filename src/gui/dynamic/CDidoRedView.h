@@ -11,6 +11,7 @@
 #include "core/dynamic/VideoPlayback.h"
 #include "gui/analysis/ZBasicView.h"
 #include "gui/dynamic/FlyingSpotWindow.h"
+#include "gui/dynamic/RunProgress.h"
 
 #include <QPointer>
 
@@ -18,7 +19,6 @@
 
 class QSlider;
 class QTimer;
-class RunProgress;
 
 class CDidoRedView : public ZBasicView {
     Q_OBJECT

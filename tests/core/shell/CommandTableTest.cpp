@@ -27,7 +27,7 @@ TEST(CommandTable, EveryCommandHasOneEntryWithAName) {
             EXPECT_EQ(findCommand(c.id), &c) << c.name;
         }
     }
-    for (const char* expected : {"shell", "subjects", "image", "dimensions", "video"})
+    for (const char* expected : {"shell", "subjects", "image", "dimensions", "video", "cytoscan"})
         EXPECT_TRUE(subsystems.count(expected)) << expected;
     EXPECT_EQ(findCommand(1), nullptr);
 }
