@@ -2,33 +2,72 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <sys/mman.h>
+#include <utility>
+
+namespace {
+// The buffers of the last recording, kept for the next: a fresh mapping makes
+// the first frames of every recording slow (each new page faults again, in the
+// guest and on a virtual machine's host), and recordings follow one another.
+struct IdlePool {
+    std::mutex mutex;
+    uint8_t* pool = nullptr;
+    size_t bytes = 0;
+};
+IdlePool& idlePool() {
+    static IdlePool idle;
+    return idle;
+}
+
+// A pool of at least `bytes` from the idle one, or null.
+uint8_t* takeIdlePool(size_t bytes, size_t& mapped) {
+    IdlePool& idle = idlePool();
+    std::lock_guard lock(idle.mutex);
+    if (!idle.pool || idle.bytes < bytes) return nullptr;
+    mapped = std::exchange(idle.bytes, 0);
+    return std::exchange(idle.pool, nullptr);
+}
+} // namespace
 
 void FrameQueue::PoolDeleter::operator()(uint8_t* p) const {
-    munmap(p, bytes);
+    IdlePool& idle = idlePool();
+    std::lock_guard lock(idle.mutex);
+    // Keep the larger of the two; a recording at the usual size then never maps again.
+    if (idle.bytes >= bytes) {
+        munmap(p, bytes);
+        return;
+    }
+    if (idle.pool) munmap(idle.pool, idle.bytes);
+    idle.pool = p;
+    idle.bytes = bytes;
 }
 
 FrameQueue::FrameQueue(size_t frameBytes, int depth, Consumer consumer)
     : frameBytes_(frameBytes), depth_(std::max(depth, 2)), consumer_(std::move(consumer)),
       pool_(nullptr, PoolDeleter{0}) {
-    // Every buffer is resident from the start: a page fault on first use would
-    // make the camera wait.
     const size_t bytes = std::max<size_t>(frameBytes * size_t(depth_), 1);
-    void* pool =
-        mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (pool == MAP_FAILED) {
-        failed_ = true;
-        error_ = "no memory for the recording buffers";
-        depth_ = 0;
-        return;
+    size_t mapped = 0;
+    if (uint8_t* kept = takeIdlePool(bytes, mapped)) {
+        pool_ = std::unique_ptr<uint8_t, PoolDeleter>(kept, PoolDeleter{mapped});
+    } else {
+        // Every buffer is resident from the start: a page fault on first use
+        // would make the camera wait.
+        void* pool =
+            mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (pool == MAP_FAILED) {
+            failed_ = true;
+            error_ = "no memory for the recording buffers";
+            depth_ = 0;
+            return;
+        }
+        pool_ = std::unique_ptr<uint8_t, PoolDeleter>(static_cast<uint8_t*>(pool), PoolDeleter{bytes});
+        // A buffer's first write is slow (a fault per page, even when
+        // populated): every buffer is written once now, before the camera
+        // feeds the movie.
+        std::memset(pool_.get(), 0, bytes);
     }
-    pool_ = std::unique_ptr<uint8_t, PoolDeleter>(static_cast<uint8_t*>(pool), PoolDeleter{bytes});
-    // A buffer's first write is slow (a fault per page, even when populated):
-    // every buffer is written once now, before the camera feeds the movie.
-    for (int i = 0; i < depth_; ++i) {
-        std::memset(buffer(i), 0, frameBytes_);
-        free_.push_back(i);
-    }
+    for (int i = 0; i < depth_; ++i) free_.push_back(i);
     worker_ = std::thread([this] { run(); });
 }
 

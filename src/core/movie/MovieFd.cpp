@@ -42,8 +42,10 @@ bool MovieFd::openWith(const std::string& path, int flags, bool exclusive) {
         return false;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    // Created files are truncated only once the lock is held.
-    if ((flags & O_CREAT) && ftruncate(fd, 0) != 0) {
+    // Created files are truncated only once the lock is held, and only when
+    // they hold something: on ext4, truncating even an empty file makes its
+    // close wait for the whole recording to be flushed.
+    if ((flags & O_CREAT) && info.st_size > 0 && ftruncate(fd, 0) != 0) {
         fail("cannot truncate");
         ::close(fd);
         return false;

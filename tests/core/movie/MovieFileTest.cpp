@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <sys/resource.h>
+#include <tuple>
 
 namespace fs = std::filesystem;
 
@@ -166,6 +167,26 @@ TEST_F(MovieFileTest, RecordingWritesTheCurrentLayout) {
     EXPECT_EQ(movie.rate, 25000);
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(showsFrame(*movie.selectImage(i), 2 + i));
     EXPECT_NE(log().find("count=3,oldest=2\n"), std::string::npos);
+}
+
+TEST_F(MovieFileTest, RecordingsOneAfterAnotherShareTheirBuffersCleanly) {
+    // The second, smaller recording takes the first one's buffers, which still
+    // hold its frames; its file must hold only its own.
+    for (const auto& [name, width, height, first] :
+         {std::tuple{"large.mve", 320, 240, 0}, std::tuple{"small.mve", 64, 48, 10}}) {
+        CZRMovie movie;
+        movie.dropWhenBehind = false;
+        const std::string path = dir.file(name);
+        ASSERT_TRUE(movie.Record(2, path, 0, 0, 0, width, height, false));
+        for (int i = 0; i < 2; ++i)
+            ASSERT_GE(movie.addImage(makeFrame(width, height, ColourSet::Grey, first + i).get(), 0, true), 0);
+        movie.stopRecording();
+        std::vector<uint8_t> expected;
+        putWords(expected, {-23, -2, 36, 0, 0, width, height, 0, 0, 0});
+        for (int i = 0; i < 2; ++i) putRows(expected, *makeFrame(width, height, ColourSet::Grey, first + i));
+        putWords(expected, {2, 0});
+        EXPECT_EQ(readFileBytes(path), expected) << name;
+    }
 }
 
 TEST_F(MovieFileTest, ACameraNeverWaitsForTheDisc) {
