@@ -463,6 +463,35 @@ int CZRMovie::getImage(int i, CZRimage& destination) {
     return i;
 }
 
+const CZRimage* CZRMovie::peekImage(int i) {
+    if (recording() || count == 0) return nullptr;
+    if (i < 0 || i >= count) i = 0;
+    const int slot = imageIndex(i);
+    const int64_t bytes = movieFrameBytes(templateImage);
+    const uint8_t* rows = nullptr;
+    int64_t stride = templateImage.rowBytes;
+    if (mode == MovieMode::Memory && block) {
+        rows = block.get() + int64_t(templateImage.stride) * templateImage.height * slot;
+        stride = templateImage.stride;
+    } else if (mode == MovieMode::File && !perFrameRecords && !processing()) {
+        rows = file.mapped(dataOffset + frameStride * slot, size_t(bytes));
+    }
+    if (!rows) return getImage(i, peekCopy) < 0 ? nullptr : &peekCopy;
+    // Read-only pages: the view is handed out as const.
+    auto* first = const_cast<uint8_t*>(rows);
+    peekView.viewBuffer(first, templateImage.width, templateImage.height, int(stride),
+                        templateImage.colourSet,
+                        first + stride * (templateImage.height - 1) + templateImage.rowBytes);
+    peekView.fieldMode = templateImage.fieldMode;
+    peekView.frameNumber = 2 * slot;
+    peekView.xOrigin = 0;
+    peekView.setYOrigin(0);
+    if (size_t(slot) < headers.size() && !headers[size_t(slot)].known())
+        headers[size_t(slot)] = {uint32_t(2 * slot), peekView.fieldMode, 0, 0};
+    applyHeader(slot, peekView);
+    return &peekView;
+}
+
 int CZRMovie::nextImage(int skip) {
     int next = current + 1;
     if (current >= count - 1 || next == skip) next = 0;

@@ -91,6 +91,11 @@ public:
     CZRimage* selectImage(int i);
     // Copies frame i into `destination` without changing the current frame.
     int getImage(int i, CZRimage& destination);
+    // Frame i to read, leaving the current frame alone: where it lies (the
+    // memory block, or the movie file's pages) when it can, else a copy. Null
+    // when it cannot be read. Valid until the next call or the movie changes;
+    // analyses that only read frames take them this way.
+    const CZRimage* peekImage(int i);
     // Selects current+1, or frame 0 after the last frame or before `skip`.
     int nextImage(int skip);
     int firstImage() {
@@ -207,6 +212,8 @@ private:
     std::unique_ptr<uint8_t, FreeDeleter> block;
     int64_t blockSize = 0;
     MovieFrameView view;
+    MovieFrameView peekView; // peekImage's look at a frame where it lies
+    CZRimage peekCopy;       // ... or its copy
 
     std::unique_ptr<AviReader> aviIn;
     std::unique_ptr<AviWriter> aviOut;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -70,9 +71,30 @@ bool MovieFd::create(const std::string& path) {
 }
 
 void MovieFd::close() {
+    unmap();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     writable_ = false;
+}
+
+const uint8_t* MovieFd::mapped(int64_t offset, size_t n) const {
+    if (fd_ < 0 || offset < 0) return nullptr;
+    if (!map_) {
+        const int64_t bytes = size();
+        if (bytes <= 0) return nullptr;
+        void* p = mmap(nullptr, size_t(bytes), PROT_READ, MAP_SHARED, fd_, 0);
+        if (p == MAP_FAILED) return nullptr;
+        map_ = p;
+        mapBytes_ = size_t(bytes);
+    }
+    if (uint64_t(offset) > mapBytes_ || n > mapBytes_ - uint64_t(offset)) return nullptr;
+    return static_cast<const uint8_t*>(map_) + offset;
+}
+
+void MovieFd::unmap() const {
+    if (map_) munmap(map_, mapBytes_);
+    map_ = nullptr;
+    mapBytes_ = 0;
 }
 
 int64_t MovieFd::size() const {
@@ -187,6 +209,7 @@ bool MovieFd::writeRows(int64_t offset, const CZRimage& image) {
 }
 
 bool MovieFd::truncate(int64_t size) {
+    unmap(); // the pages beyond a shorter end would fault
     if (ftruncate(fd_, off_t(size)) == 0) return true;
     fail("cannot truncate");
     return false;

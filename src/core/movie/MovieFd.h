@@ -38,14 +38,24 @@ public:
     bool writeRows(int64_t offset, const CZRimage& image);
     bool truncate(int64_t size);
 
+    // `n` bytes at `offset` where they lie in the page cache, through a
+    // read-only mapping of the whole file made on first use (no copy); null
+    // when they lie beyond the file or it cannot be mapped. Valid until the
+    // file is closed, reopened or truncated. Only a writer outside this
+    // program that cuts the file short (the lock keeps ours out) could fault.
+    const uint8_t* mapped(int64_t offset, size_t n) const;
+
     // What went wrong last, for messages ("No space left on device").
     const std::string& errorText() const { return error_; }
 
 private:
     bool openWith(const std::string& path, int flags, bool exclusive);
     void fail(const char* what) const;
+    void unmap() const;
 
     int fd_ = -1;
+    mutable void* map_ = nullptr;
+    mutable size_t mapBytes_ = 0;
     bool writable_ = false;
     std::string path_;
     mutable std::string error_;

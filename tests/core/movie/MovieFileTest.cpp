@@ -125,7 +125,30 @@ TEST_F(MovieFileTest, EveryLayoutReadsBackExactly) {
             EXPECT_EQ(frame.xOrigin, c.records ? i : 0);
             EXPECT_EQ(frame.yOrigin, c.records ? -i : 0);
         }
+        // Reading a frame where it lies gives the same and leaves the current frame.
+        for (int i = 0; i < 4; ++i) {
+            const CZRimage* peeked = movie.peekImage(i);
+            ASSERT_TRUE(peeked);
+            EXPECT_TRUE(showsFrame(*peeked, i)) << i;
+            EXPECT_EQ(peeked->xOrigin, c.records ? i : 0);
+        }
+        EXPECT_EQ(movie.current, 3);
     }
+}
+
+TEST_F(MovieFileTest, PeekedFramesFollowOffsetsAndInPlaceProcessing) {
+    CZRMovie movie;
+    ASSERT_TRUE(movie.open(writeMovie("peek.mve", 4)));
+    movie.setOffsets(5, -3, 2, 3);
+    ASSERT_TRUE(movie.peekImage(2));
+    EXPECT_TRUE(showsFrame(*movie.peekImage(2), 2));
+    EXPECT_EQ(movie.peekImage(2)->xOrigin, 5);
+    EXPECT_EQ(movie.peekImage(2)->frameYOrigin(), -3);
+    ASSERT_TRUE(processRange(movie, true, 0, 4, invert));
+    ASSERT_TRUE(movie.peekImage(2));
+    EXPECT_TRUE(showsInverted(*movie.peekImage(2), 2));
+    // Out of range reads frame 0, as selecting does.
+    EXPECT_TRUE(showsInverted(*movie.peekImage(9), 0));
 }
 
 TEST_F(MovieFileTest, WrappedRingStartsAtItsOldestSlot) {

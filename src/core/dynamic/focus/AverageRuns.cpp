@@ -37,9 +37,8 @@ bool AveragingRun::prepare(const char* titleFormat) {
 }
 
 void AveragingRun::addFrame(int i) {
-    CZRMovie& m = *doc_.movie;
-    if (m.current != i) m.selectImage(i);
-    canvas_.add(m.currentImage());
+    // Read where the frame lies: the average only reads.
+    if (const CZRimage* frame = doc_.movie->peekImage(i)) canvas_.add(*frame);
 }
 
 bool AveragingRun::finish() {
@@ -150,13 +149,14 @@ bool InFocusAverageRun::step() {
     CZRMovie& m = *doc_.movie;
     if (measuring_) {
         const int i = int(next_++);
-        m.selectImage(i);
-        const CZRimage& frame = m.currentImage();
-        table_.push_back({i, measure_.measure(frame), frame.xOrigin, frame.frameYOrigin()});
+        // A frame that cannot be read is left out of the choice.
+        if (const CZRimage* frame = m.peekImage(i))
+            table_.push_back({i, measure_.measure(*frame), frame->xOrigin, frame->frameYOrigin()});
         ++done_;
         if (i + 1 < last_) return true;
         measuring_ = false;
-        chosen_ = chooseInFocusFrames(table_, frame.width, frame.frameHeight(), divs_);
+        const CZRimage& shape = m.currentImage();
+        chosen_ = chooseInFocusFrames(table_, shape.width, shape.frameHeight(), divs_);
         total_ = done_ + int(chosen_.size());
         next_ = 0;
         return !chosen_.empty();
