@@ -196,8 +196,9 @@ void CBasicMainFrame::buildMenus() {
                      DimCmd::CapillaryWidth, MeasureLoops, TraceCapillaries, FindCapillaries, Voronoi, 0,
                      HideDimensions, SwitchList});
     std::vector<int> videoItems = videoMenu();
-    videoItems.insert(videoItems.end(), {0, AutoMovementCorrection, EditAmcRegions, ManualCorrection, 0, Fcf,
-                                         Velocity, FlyingSpot});
+    // The toolbar's FCF button (Fcf) starts the same run as "Calculate &FCF", already listed.
+    videoItems.insert(videoItems.end(),
+                      {0, AutoMovementCorrection, EditAmcRegions, ManualCorrection, 0, Velocity, FlyingSpot});
     add("Vi&deo", videoItems);
     add("F&CF", fcfMenu());
     add("&View", {ViewToolbar,

@@ -7,6 +7,7 @@
 #include "app/CBasicMainFrame.h"
 #include "core/acquisition/FocusMeasure.h"
 #include "core/analysis/filters/FocusMeasureSwitch.h"
+#include "core/dimensions/CDimList.h"
 #include "core/dynamic/VideoCommands.h"
 #include "core/movie/CZRMovie.h"
 #include "core/settings/SettingsStore.h"
@@ -14,6 +15,7 @@
 #include "core/shell/ShellCommands.h"
 #include "core/synth/SynthVideo.h"
 #include "gui/analysis/ImageDialogs.h"
+#include "gui/db/CResultView.h"
 #include "gui/dynamic/CDidoRedView.h"
 #include "gui/dynamic/RunProgress.h"
 #include "gui/shell/WindowHost.h"
@@ -114,6 +116,23 @@ private slots:
         // A second run never overwrites the first run's pictures.
         QVERIFY(view->onCommand(VideoCmd::AmcThenAverage));
         QVERIFY(QFileInfo::exists(home_.file("batch Av0-10-1.cs1")));
+    }
+
+    void lineScanVelocitiesGoToTheOpenResultsWindow() {
+        const std::string path = writeVideo(home_, "cbv", 8);
+        std::unique_ptr<CDidoRedView> view(CDidoRedView::open(path));
+        QVERIFY(view);
+        CDimList& lines = view->video().currentDimList();
+        const int line = lines.Add(DimPoint{10, 20}, 0);
+        lines.at(line)->AddPoint(DimPoint{50, 20});
+        lines.at(line)->Recalc();
+        std::unique_ptr<CResultView> results(CResultView::open(""));
+        results->show();
+        RunProgress::setSynchronous(true);
+        QVERIFY(view->onCommand(VideoCmd::CalculateCbv));
+        QCOMPARE(results->document().rows.size(), size_t(1));
+        QCOMPARE(QString::fromStdString(results->document().cellText(0, 0)),
+                 QString::fromStdString(view->video().GetTitle() + " line1"));
     }
 
     void flyingSpotWindowStoresTheTypedValue() {

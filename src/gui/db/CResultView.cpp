@@ -70,6 +70,18 @@ bool CResultView::appendToNamedTable(const std::string& title,
     return true;
 }
 
+bool CResultView::appendToOpenTable(const ResultRowRecord& row, std::span<const ColumnDefinition> columns) {
+    CResultView* table = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* r = qobject_cast<CResultView*>(w); r && r->isVisible() && (!table || r->isActiveWindow()))
+            table = r;
+    if (!table) return false;
+    CResultDoc& doc = table->document();
+    if (doc.columns.empty()) doc.setColumns(int(columns.size()), columns.data());
+    doc.addRow(row);
+    return true;
+}
+
 void CResultView::updateTitle() {
     setWindowTitle(QString::fromStdString(doc_->GetTitle()) + (doc_->IsModified() ? " *" : ""));
 }

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 
 class QPrinter;
 
@@ -31,6 +32,12 @@ public:
     // to the front) when a row went in; a new one that got none is dropped.
     static bool appendToNamedTable(const std::string& title, const std::function<void(CResultDoc&)>& prepare,
                                    const std::function<bool(CResultDoc&)>& append);
+
+    // Analyses that add to "the results list window when one is open": the row
+    // goes into the open results window (the active one when several are), and
+    // nowhere without one; a table without columns first takes `columns`. True
+    // when a window took it.
+    static bool appendToOpenTable(const ResultRowRecord& row, std::span<const ColumnDefinition> columns);
 
     CResultDoc& document() { return *doc_; }
 

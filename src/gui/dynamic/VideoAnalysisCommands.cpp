@@ -11,6 +11,7 @@
 #include "core/dynamic/widths/WidthRuns.h"
 #include "core/linescan/ZlineScanDoc.h"
 #include "core/shell/Log.h"
+#include "gui/db/CResultView.h"
 #include "gui/dynamic/CDidoRedView.h"
 #include "gui/dynamic/FlyingSpotWindow.h"
 #include "gui/dynamic/RunProgress.h"
@@ -87,10 +88,13 @@ bool CDidoRedView::onAnalysisCommand(int id) {
             if (!ok) return;
             std::string text;
             for (CbvLine& line : raw->results()) {
-                keepResult(*line.scan, ".zrl");
                 char velocity[64];
                 std::snprintf(velocity, sizeof velocity, "%.1f", line.velocity);
                 text += line.scan->GetTitle() + ": " + velocity + "\n";
+                static const ColumnDefinition columns[] = {{0, 0, "line scan", 24, 24, 0},
+                                                           {1, 0, "velocity", 10, 10, 0}};
+                CResultView::appendToOpenTable({line.scan->GetTitle(), velocity, {}}, columns);
+                keepResult(*line.scan, ".zrl"); // saving renames the scan after its file
             }
             logPrintf("%s", text.c_str());
             if (!RunProgress::synchronous()) video_->prompts().message(text, UserPrompts::Icon::Information);
@@ -213,6 +217,14 @@ bool CDidoRedView::allWidthsRun() {
         std::snprintf(line, sizeof line, "line %i: diameter %.2f, velocity %.1f, flow %.1f\n", r.line,
                       r.diameter, r.velocity, r.flow);
         text += line;
+        static const ColumnDefinition columns[] = {
+            {0, 0, "capillary", 24, 24, 0},   {1, 0, "units", 6, 6, 0},  {2, 0, "diameter", 9, 9, 2},
+            {3, 0, "velocity", 9, 9, 1},      {4, 0, "flow", 10, 10, 1}, {5, 0, "correlation", 11, 11, 2},
+            {6, 0, "percent good", 12, 12, 1}};
+        CResultView::appendToOpenTable({video_->GetTitle() + " line" + std::to_string(r.line),
+                                        video_->userUnits,
+                                        {r.diameter, r.velocity, r.flow, r.correlation, r.percentGood}},
+                                       columns);
     }
     logPrintf("%s", text.c_str());
     if (!text.empty() && !RunProgress::synchronous())
