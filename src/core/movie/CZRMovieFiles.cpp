@@ -183,8 +183,11 @@ bool CZRMovie::openprocessing(bool inPlace, const std::string& outputName) {
     processCancelled = false;
     currentWritten = false;
     error.clear();
-    const bool compress = compressOutput();
     processNameGiven = !outputName.empty() && outputName != fileName;
+    // A named output is written as its extension asks (saving to "x.avi" must
+    // not leave "x.mve" behind); temporaries follow the setting.
+    const std::string asked = processNameGiven ? lowerExtension(outputName) : std::string();
+    const bool compress = asked == ".avi" || (asked != ".mve" && compressOutput());
     std::string why;
     std::string name = processNameGiven ? outputName : temporaryName(why);
     auto fail = [&](const std::string& reason) {

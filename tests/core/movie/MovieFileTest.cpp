@@ -287,18 +287,21 @@ TEST_F(MovieFileTest, RangesAndOtherExtensionsAreRewritten) {
 }
 
 TEST_F(MovieFileTest, AMovieInMemoryIsSavedToItsFile) {
-    CZRMovie movie;
-    ASSERT_TRUE(movie.Record(4, "", 0, 0, 0, 64, 48, false));
-    for (int i = 0; i < 4; ++i) movie.addImage(makeFrame(64, 48, ColourSet::Grey, i).get(), 0, true);
-    movie.stopRecording();
-    const std::string path = dir.file("memory.mve");
-    ASSERT_TRUE(movie.save(path, -1, -1));
-    ASSERT_TRUE(fs::exists(path));
-    EXPECT_EQ(movie.mode, MovieMode::File);
-    CZRMovie reread;
-    ASSERT_TRUE(reread.open(path));
-    EXPECT_EQ(reread.count, 4);
-    for (int i = 0; i < 4; ++i) EXPECT_TRUE(showsFrame(*reread.selectImage(i), i));
+    // The name's extension decides the kind of file, whatever the compression setting.
+    for (const char* name : {"memory.mve", "memory.avi"}) {
+        CZRMovie movie;
+        ASSERT_TRUE(movie.Record(4, "", 0, 0, 0, 64, 48, false));
+        for (int i = 0; i < 4; ++i) movie.addImage(makeFrame(64, 48, ColourSet::Grey, i).get(), 0, true);
+        movie.stopRecording();
+        const std::string path = dir.file(name);
+        ASSERT_TRUE(movie.save(path, -1, -1)) << name;
+        ASSERT_TRUE(fs::exists(path)) << name;
+        EXPECT_EQ(movie.fileName, path);
+        CZRMovie reread;
+        ASSERT_TRUE(reread.open(path)) << name;
+        EXPECT_EQ(reread.count, 4);
+        for (int i = 0; i < 4; ++i) EXPECT_TRUE(showsFrame(*reread.selectImage(i), i)) << name << " " << i;
+    }
 }
 
 TEST_F(MovieFileTest, SavingOverALongerFileLeavesNoTail) {
