@@ -1,4 +1,6 @@
 #include "app/CBasicApp.h"
+#include "gui/acquisition/CDynaRecView.h"
+#include "gui/acquisition/ZBasicfgView.h"
 #include "gui/dynamic/CDidoRedView.h"
 #include "gui/dynamic/FcfView.h"
 #include "gui/dynamic/RunProgress.h"
@@ -120,6 +122,16 @@ void CBasicApp::connectDocumentTypes() {
     // Videos open from ".dcs" records and from AVI files.
     for (DocTemplate* video : templates_.findAll("CDidoRedDoc"))
         video->open = [](const std::string& path) -> QWidget* { return CDidoRedView::open(path); };
+    // The live video: only new ones (a frozen picture saved is an image file).
+    if (DocTemplate* live = templates_.find("ZBasicfgDoc"))
+        live->open = [](const std::string& path) -> QWidget* {
+            if (!path.empty()) return ZBasicView::open(path);
+            ZBasicfgView* view = ZBasicfgView::create();
+            if (!view) userPrompts().message(LiveText::NoCamera, UserPrompts::Icon::Exclamation);
+            return view;
+        };
+    if (DocTemplate* recorder = templates_.find("ZRcytoDoc"))
+        recorder->open = [](const std::string& path) -> QWidget* { return ZRcytoView::open(path); };
     if (DocTemplate* fcf = templates_.find("fcfdoc"))
         fcf->open = [](const std::string& path) -> QWidget* { return fcfview::open(path); };
     if (DocTemplate* dims = templates_.find("ZDimDoc"))

@@ -5,6 +5,7 @@
 #include "app/LocalRequestServer.h"
 #include "app/RecordBar.h"
 #include "app/StatusBox.h"
+#include "core/acquisition/AcquisitionCommands.h"
 #include "core/analysis/ImageCommands.h"
 #include "core/cytoscan/CytoscanCommands.h"
 #include "core/db/DbCommands.h"
@@ -16,6 +17,8 @@
 #include "core/shell/Log.h"
 #include "core/shell/ShellCommands.h"
 #include "core/shell/UserPrompts.h"
+#include "gui/acquisition/CDynaRecView.h"
+#include "gui/acquisition/ZBasicfgView.h"
 #include "gui/analysis/ZBasicView.h"
 #include "gui/image/PictureView.h"
 #include "gui/shell/CommandTarget.h"
@@ -69,6 +72,7 @@ CBasicMainFrame::CBasicMainFrame(CBasicApp& app) : app_(app) {
 CBasicMainFrame::~CBasicMainFrame() {
     // The windows closing with the frame must not ask it for command states.
     disconnect(mdi_, nullptr, this, nullptr);
+    if (liveView_) disconnect(liveView_, nullptr, this, nullptr);
 }
 
 bool CBasicMainFrame::create() {
@@ -188,8 +192,10 @@ void CBasicMainFrame::buildMenus() {
     file->addAction(action(AppExit));
     add("&Edit", {EditCut, EditCopy, EditPaste});
     add("&Subject", {SelectSubject, ViewExams, ProcessResults});
-    add("&Acquisition", {OpenAcquisitionWindows, LiveVideo, 0, Start, StartPauseCamera, Stop, 0, SaveImage,
-                         RecordSequence, Trigger, ImageSequence, 0, Dvx1Monitor, Laser});
+    add("&Acquisition", {OpenAcquisitionWindows, AcqCmd::LiveVideo, 0, AcqCmd::Start,
+                         AcqCmd::StartPauseCamera, AcqCmd::Stop, 0, AcqCmd::SaveImage, AcqCmd::RecordSequence,
+                         AcqCmd::Trigger, AcqCmd::ImageSequence, 0, Dvx1Monitor, Laser});
+    if (app_.shell().fgMode) add("&Camera", cameraMenu());
     add("&Image", {Smoothing, Average, DimBrighter, Dim, ContrastUp, ContrastDown, AutoAdjustDisplay, 0,
                    BrightnessContrast, Equalise, HighPass, Negative, Panoramic});
     add("&Measure", {Counting, DimensionLines, Polyline, FreehandLines, FreehandArea, Polygon, Circle,
@@ -269,7 +275,7 @@ void CBasicMainFrame::buildToolbars() {
 
     mainToolBar_->addSeparator();
     if (app_.shell().fgMode) {
-        addStrip(mainToolBar_, {StartPauseCamera, RecordSequence});
+        addStrip(mainToolBar_, {AcqCmd::StartPauseCamera, AcqCmd::RecordSequence});
         mainToolBar_->addSeparator();
     }
     addStrip(mainToolBar_, {Play, StepBack, StepForward, Loop});
@@ -486,7 +492,7 @@ void CBasicMainFrame::savePlacement() {
         s.setInt("MainWindow", "stattop", p.y());
     }
     s.setInt("MainWindow", "DVX1", 0); // no DVX1 monitor can be open without its card
-    s.setInt("MainWindow", "fg", 0);   // nor a live video window without the camera document
+    s.setInt("MainWindow", "fg", liveView_ ? 1 : 0);
 }
 
 void CBasicMainFrame::closeEvent(QCloseEvent* event) {

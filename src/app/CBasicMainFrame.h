@@ -24,6 +24,8 @@ class QToolBar;
 class RecordBar;
 class StatusBox;
 class ZBasicView;
+class ZBasicfgView;
+class ZRcytoView;
 struct DocTemplate;
 struct LocalRequest;
 
@@ -86,6 +88,22 @@ public:
     bool handleLocalRequest(const LocalRequest& request);
     ZBasicView* autoLoadView() const;
 
+    // The camera (AcquisitionFrameCommands.cpp): the one live video window,
+    // opened (and run) when asked and none exists; null when the camera cannot be opened.
+    ZBasicfgView* liveView() const;
+    ZBasicfgView* showLiveVideo(bool run);
+    // The recorder's window; with `forRecording` a new one when the kept one
+    // holds a finished recording (never recorded over).
+    ZRcytoView* recorderView() const;
+    ZRcytoView* recorderWindow(bool forRecording);
+    bool isRecording() const;
+    void recordSequence();
+    void stopRecording();
+    void stopCamera();
+    // F4 and the freeze-and-save request: nothing happens without a live view.
+    bool freezeSaveRequested(const std::string& path);
+    void imageSequence();
+
     bool databaseOpen() const;
     void closeDatabase();
     // Shows a text in the message pane of the status bar.
@@ -110,6 +128,8 @@ private:
     void addStrip(QToolBar* bar, const std::vector<int>& ids);
     void buildStatusBar();
     void registerHandlers();
+    void registerAcquisitionHandlers();
+    void storeRecordBar();
     void setExpertVisibility();
     void setGroupVisible(int groupId, const std::vector<int>& members, bool visible);
     void savePlacement();
@@ -146,6 +166,8 @@ private:
     LocalRequestServer* localServer_ = nullptr;
     ExamsWindow* examsWindow_ = nullptr;
     QPointer<ZBasicView> autoLoadView_;
+    QPointer<ZBasicfgView> liveView_;
+    QPointer<ZRcytoView> recorderView_;
     std::map<int, QAction*> actions_;
     std::map<QToolBar*, std::map<int, QAction*>> buttons_;
     std::map<int, Handler> handlers_;

@@ -4,6 +4,7 @@
 #include "app/DocTemplates.h"
 #include "app/RecordBar.h"
 #include "app/StatusBox.h"
+#include "core/acquisition/AcquisitionCommands.h"
 #include "core/analysis/ImageCommands.h"
 #include "core/cytoscan/CytoscanCommands.h"
 #include "core/db/AppState.h"
@@ -61,7 +62,6 @@ void CBasicMainFrame::registerHandlers() {
     using namespace DimCmd;
     using namespace DbCmd;
     auto never = [] { return false; };
-    auto fgMode = [this] { return app_.shell().fgMode != 0; };
     auto hasWindows = [this] { return !mdi_->subWindowList().isEmpty(); };
 
     on(FileOpen, [this] { openFiles(); });
@@ -160,29 +160,15 @@ void CBasicMainFrame::registerHandlers() {
     on(ViewExams, [this] { showExamsWindow(); });
     on(ProcessResults, [this] { processResults(); });
 
-    // Acquisition: the live video and recording documents come with the camera.
-    on(
-        LiveVideo, [this] { notAvailable(LiveVideo, "live video"); }, fgMode);
+    // Acquisition (AcquisitionFrameCommands.cpp).
+    registerAcquisitionHandlers();
     on(OpenAcquisitionWindows, [this] { openAcquisitionWindows(); });
-    on(Start, [this] { runCommand(StartCamera); });
     on(
         StartDvx1, [this] { notAvailable(StartDvx1, "DVX1 monitor"); }, never);
-    on(StartCamera, [this] { notAvailable(StartCamera, "live camera"); });
-    on(
-        StartPauseCamera, [this] { runCommand(Start); }, {}, [] { return false; });
-    on(Stop, [this] { notAvailable(Stop, "live camera"); });
-    on(
-        RecordSequence,
-        [this] {
-            if (recordBar_) recordBar_->fromControls(app_.shell());
-            notAvailable(RecordSequence, "recording");
-        },
-        {}, [] { return false; });
-    for (int id : {ImageSequence, Trigger, ImageSequenceTrigger, SaveImage, AcquisitionCommand33004})
-        on(id, [this, id] {
-            if (recordBar_) recordBar_->fromControls(app_.shell());
-            notAvailable(id, "live video");
-        });
+    on(AcquisitionCommand33004, [this] {
+        if (recordBar_) recordBar_->fromControls(app_.shell());
+        notAvailable(AcquisitionCommand33004, "live video");
+    });
     on(
         Dvx1Monitor, [] {}, never);
     on(
@@ -253,7 +239,7 @@ void CBasicMainFrame::closeAll() {
 }
 
 void CBasicMainFrame::openAcquisitionWindows() {
-    if (app_.shell().fgMode) runCommand(ShellCmd::LiveVideo);
+    if (app_.shell().fgMode) runCommand(AcqCmd::LiveVideo);
     if (settings().getInt("MainWindow", "DVX1", 1) != 0 && !app_.dvx1Present())
         userPrompts().message("DVX1interface board not detected", UserPrompts::Icon::Exclamation);
     statusBar()->hide();
@@ -285,8 +271,7 @@ void CBasicMainFrame::showAbout() {
 
 bool CBasicMainFrame::handleLocalRequest(const LocalRequest& request) {
     if (request.kind == LocalRequest::Kind::FreezeSave) {
-        // Forwarded to the live video view, which comes with the camera document.
-        logPrintf("freeze and save %s: no live video window\n", request.path.toUtf8().constData());
+        freezeSaveRequested(request.path.toStdString()); // answered 1 either way
         return true;
     }
     DocTemplate* image = app_.templates().find("ZBasicDoc");

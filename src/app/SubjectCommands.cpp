@@ -1,6 +1,7 @@
 // The subject and examination commands of the main frame.
 #include "app/CBasicApp.h"
 #include "app/CBasicMainFrame.h"
+#include "core/acquisition/AcquisitionCommands.h"
 #include "core/db/AppState.h"
 #include "core/db/DbCommands.h"
 #include "core/db/SubjectQueries.h"
@@ -44,7 +45,7 @@ bool CBasicMainFrame::startNewExamination(const QString& site, const QString& co
     refreshExamsWindow();
     runCommand(ShellCmd::CloseAll);
     runCommand(ShellCmd::OpenAcquisitionWindows);
-    postCommand(ShellCmd::Start);
+    postCommand(AcqCmd::Start);
     return result.inserted;
 }
 

@@ -6,6 +6,7 @@
 #include "app/CBasicMainFrame.h"
 #include "app/RecordBar.h"
 #include "app/StatusBox.h"
+#include "core/acquisition/AcquisitionCommands.h"
 #include "core/analysis/ImageCommands.h"
 #include "core/db/AppState.h"
 #include "core/db/CResultDoc.h"
@@ -208,8 +209,8 @@ private slots:
         CBasicMainFrame* frame = app.mainFrame();
         QVERIFY(frame->recordBar());
         std::vector<int> ids = buttonIds(frame->mainToolBar());
-        QCOMPARE(ids.at(13), int(ShellCmd::StartPauseCamera));
-        QCOMPARE(ids.at(14), int(ShellCmd::RecordSequence));
+        QCOMPARE(ids.at(13), int(AcqCmd::StartPauseCamera));
+        QCOMPARE(ids.at(14), int(AcqCmd::RecordSequence));
         QCOMPARE(frame->recordBar()->findChild<QLineEdit*>("baseName")->text(), QString("nail"));
         QVERIFY(frame->recordBar()->findChild<QRadioButton*>("triggerVideo")->isChecked());
         QVERIFY(!readText(home.file("orvalis.ini")).contains("expertmode")); // not seeded

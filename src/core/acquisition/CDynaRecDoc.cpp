@@ -3,6 +3,7 @@
 #include "core/acquisition/FrameGrabber.h"
 #include "core/acquisition/Recording.h"
 #include "core/acquisition/ZBasicfgDoc.h"
+#include "core/db/AppState.h"
 #include "core/settings/SettingsStore.h"
 #include "core/shell/Log.h"
 #include "core/shell/UserPrompts.h"
@@ -99,4 +100,40 @@ void CDynaRecDoc::toggleRecording(ZBasicfgDoc* live, std::time_t now) {
         stopRecording(live ? live->informationText(now) : std::string());
     else
         startRecording(live, now);
+}
+
+CDynaRecDoc::SequenceSettings CDynaRecDoc::sequenceSettings() const {
+    const SettingsStore& s = settings();
+    SequenceSettings v;
+    v.frames = framesToRecord;
+    v.skip = skipFrames;
+    v.loop = movie ? movie->loop != 0 : s.getInt(Dynamic, "loop", 1) != 0;
+    v.direct2disc = s.getInt(Dynamic, "direct2disc", 1) != 0;
+    v.folder = s.getString("directories", "recorddir", "");
+    v.baseName = s.getString("directories", "basename", "");
+    return v;
+}
+
+bool CDynaRecDoc::applySequenceSettings(const SequenceSettings& values) {
+    if (recording) return false;
+    if (IsModified() && hasFrames() && !quiet) {
+        const UserPrompts::Answer answer =
+            prompts().question("Save changes to " + GetTitle() + "?", true, UserPrompts::Answer::No);
+        if (answer == UserPrompts::Answer::Cancel) return false;
+        if (answer == UserPrompts::Answer::Yes && !DoSave(false)) return false;
+    }
+    DeleteContents();
+    framesToRecord = std::max(values.frames, 1);
+    skipFrames = std::max(values.skip, 0);
+    SetModifiedFlag(true);
+    const SettingsStore& s = settings();
+    s.setInt(Dynamic, "no of frames", framesToRecord);
+    s.setInt(Dynamic, "skip frames", skipFrames);
+    s.setInt(Dynamic, "loop", values.loop ? 1 : 0);
+    s.setInt(Dynamic, "direct2disc", values.direct2disc ? 1 : 0);
+    setRecordDir(appState(), values.folder);
+    s.setString("directories", "basename", values.baseName);
+    ensureMovie().loop = uint8_t(values.loop ? 1 : 0);
+    UpdateAllViews(nullptr);
+    return true;
 }

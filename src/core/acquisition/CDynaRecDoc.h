@@ -42,6 +42,21 @@ public:
     void stopRecording(const std::string& cameraInfo = {});
     void toggleRecording(ZBasicfgDoc* live, std::time_t now);
 
+    // The Image Sequence Settings dialog's values.
+    struct SequenceSettings {
+        int frames = 300;
+        int skip = 0;
+        bool loop = true;
+        bool direct2disc = true;
+        std::string folder;
+        std::string baseName;
+    };
+    SequenceSettings sequenceSettings() const;
+    // OK of the dialog: when the document may drop what it holds (a modified
+    // recording is offered for saving first), it is cleared, takes the values
+    // and writes them to the settings. False when the user kept the contents.
+    bool applySequenceSettings(const SequenceSettings& values);
+
 private:
     void readFrameRate();
 };

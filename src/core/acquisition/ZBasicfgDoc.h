@@ -77,7 +77,35 @@ public:
     // "directories": the recording folder and base name.
     static std::string baseName();
 
+    // File Save and Save As while live or frozen: the frame with its
+    // information is written, and the document stays live when it was.
+    bool saveCommand(bool askForName);
+    bool OnCommand(int commandId) override;
+    bool commandState(int commandId, bool& enabled, bool& checked) override;
+
+    // What the live view's dialogs decide (ZBasicfgDocSettings.cpp).
+    // Timer: both values stored and written to "fgdoc".
+    void setTimer(int images, int seconds);
+    // Select camera: 12 colour, 11 monochrome; the camera reopens, live again
+    // when it was. False when the camera could not be reopened.
+    bool selectCamera(int cameraType);
+    struct GrabSize {
+        int width = 200, height = 100;
+        bool fixedPixelSize = true, fullSize = true;
+    };
+    GrabSize grabSize() const;
+    void setGrabSize(const GrabSize& size);
+    // Video Input: this camera has one channel, which becomes channel 1.
+    void setVideoInput();
+    void toggleShowErrors();
+    // Half resolution: the binning setting flips; the calibration follows
+    // only a change of the camera's own binning, which this camera lacks.
+    void toggleHalfResolution();
+    // The pixel clock (accepted, no effect); "dograbchk" becomes 1.
+    void setPixelClock(int mhz);
+
 private:
     int seriesNext_ = 0;
+    bool cameraBinning_ = false;
     bool offerToOpen_ = false;
 };

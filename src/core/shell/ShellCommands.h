@@ -1,8 +1,9 @@
 #pragma once
 // The main frame's commands: files, editing, windows, toolbars and help, and
-// the acquisition, video and DVX1 commands whose documents are still to come
-// (the frame answers those with "not available" until their own tables take
-// them over). Other programs and older settings know the numbers, so they stay.
+// the video and DVX1 commands whose documents are still to come (the frame
+// answers those with "not available" until their own tables take them over;
+// the camera's are in core/acquisition/AcquisitionCommands). Other programs and
+// older settings know the numbers, so they stay.
 
 #include "core/shell/CommandTable.h"
 
@@ -21,14 +22,6 @@ inline constexpr int EditCut = 57635;
 inline constexpr int EditCopy = 57634;
 inline constexpr int EditPaste = 57637;
 inline constexpr int OpenAcquisitionWindows = 33075;
-inline constexpr int LiveVideo = 33003;
-inline constexpr int Start = 32970;
-inline constexpr int StartPauseCamera = 32975;
-inline constexpr int Stop = 33017;
-inline constexpr int RecordSequence = 32963;
-inline constexpr int SaveImage = 32977;
-inline constexpr int Trigger = 33033;
-inline constexpr int ImageSequence = 32983;
 inline constexpr int Dvx1Monitor = 32926;
 inline constexpr int Laser = 32911;
 inline constexpr int DvxSlower = 32821;
@@ -72,9 +65,7 @@ inline constexpr int UserManual = 32909;
 inline constexpr int AppAbout = 57664;
 inline constexpr int FilePrintPreview = 57609;
 inline constexpr int RecordFolderBrowse = 4310;
-inline constexpr int ImageSequenceTrigger = 32919;
 inline constexpr int StartDvx1 = 32972;
-inline constexpr int StartCamera = 32974;
 inline constexpr int AcquisitionCommand33004 = 33004;
 inline constexpr int Help = 57670;
 } // namespace ShellCmd

@@ -2,9 +2,13 @@
 
 #include "core/acquisition/BrightnessController.h"
 #include "core/acquisition/FrameGrabber.h"
+#include "core/analysis/view/ImageTools.h"
 #include "core/settings/SettingsStore.h"
 #include "core/shell/Log.h"
+#include "core/shell/UserPrompts.h"
 #include "gui/acquisition/LiveToolWindows.h"
+#include "gui/shell/LocalRequests.h"
+#include "gui/shell/WindowHost.h"
 
 #include <QCoreApplication>
 #include <QPaintEvent>
@@ -82,6 +86,7 @@ void ZBasicfgView::stop() {
     live_->stopSeries();
     writeWindowSettings();
     showTitle();
+    emit stopped();
 }
 
 void ZBasicfgView::writeWindowSettings() {
@@ -92,6 +97,7 @@ void ZBasicfgView::writeWindowSettings() {
 
 bool ZBasicfgView::freezeAndSave(const std::string& name) {
     const bool saved = live_->freezeAndSave(name, std::time(nullptr));
+    if (saved) afterSave();
     if (live_->seriesRunning() && !seriesTimer_.isActive())
         seriesTimer_.start(std::max(1, live_->timerint) * 1000);
     else if (!live_->seriesRunning())
@@ -100,7 +106,42 @@ bool ZBasicfgView::freezeAndSave(const std::string& name) {
 }
 
 void ZBasicfgView::onSeriesTimer() {
+    const std::string before = live_->lastSavedPath;
     if (!live_->seriesTick(std::time(nullptr))) seriesTimer_.stop();
+    if (live_->lastSavedPath != before) afterSave();
+}
+
+void ZBasicfgView::afterSave() {
+    const std::string path = live_->lastSavedPath;
+    if (path.empty()) return;
+    if (live_->shouldOfferToOpen() &&
+        live_->prompts().question(LiveText::OpenNewFile, false, UserPrompts::Answer::No) ==
+            UserPrompts::Answer::Yes)
+        if (ZBasicView* view = ZBasicView::open(path)) hostWindow(view, view->windowTitle());
+    sendSavingNotice(QString::fromStdString(path));
+}
+
+void ZBasicfgView::followRoi() {
+    if (!fgIsRecording() || (currentTool() != Tool::Roi && currentTool() != Tool::MoveRoi)) return;
+    if (!live_->hasRoi()) return;
+    const ArchiveRect roi = live_->clippedRoi();
+    fgSetRecOrigin(roi.left, roi.top);
+}
+
+void ZBasicfgView::mouseMoveEvent(QMouseEvent* event) {
+    ZBasicView::mouseMoveEvent(event);
+    followRoi();
+}
+
+void ZBasicfgView::mouseReleaseEvent(QMouseEvent* event) {
+    ZBasicView::mouseReleaseEvent(event);
+    followRoi();
+}
+
+QSize ZBasicfgView::sizeHint() const {
+    // The window as it was last left, else the picture's own size.
+    const int w = settings().getInt(Section, "wright", 0), h = settings().getInt(Section, "wbottom", 0);
+    return w > 100 && h > 100 ? QSize(w, h) : ZBasicView::sizeHint();
 }
 
 void ZBasicfgView::onFrameReady() {
@@ -118,12 +159,14 @@ void ZBasicfgView::onRateTimer() {
     if (lastTime_ >= 0 && t != lastTime_) {
         fpsText_ = QString::asprintf("fps=%3.1f", (framesDrawn_ - lastFrames_) / (t - lastTime_));
         emit statusText(4, fpsText_);
+        showStatusPane(4, fpsText_);
     }
     lastTime_ = t;
     lastFrames_ = framesDrawn_;
     const int seconds = int(t);
     elapsedText_ = QString::asprintf("%02i:%02i", seconds / 60, seconds % 60);
     emit statusText(8, elapsedText_);
+    showStatusPane(8, elapsedText_);
 }
 
 void ZBasicfgView::paintEvent(QPaintEvent* event) {

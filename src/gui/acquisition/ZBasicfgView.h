@@ -10,15 +10,12 @@
 // three tool windows.
 
 #include "core/acquisition/ZBasicfgDoc.h"
+#include "gui/acquisition/LiveToolWindows.h"
 #include "gui/analysis/ZBasicView.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
-
-class VideoControlsWindow;
-class BrightnessWindow;
-class AutoBrightnessWindow;
 
 class ZBasicfgView : public ZBasicView {
     Q_OBJECT
@@ -41,6 +38,13 @@ public:
     QString elapsedText() const { return elapsedText_; }
     int framesDrawn() const { return framesDrawn_; }
 
+    QSize sizeHint() const override;
+    bool commandState(int id, bool& enabled, bool& checked) override;
+    bool onCommand(int id) override;
+    // After a save: "Open the new file?" (not after a timed save), then the
+    // "WM_SAVING" notice to a listening partner.
+    void afterSave();
+
     VideoControlsWindow* videoControls() const { return videoControls_; }
     BrightnessWindow* brightnessWindow() const { return brightness_; }
     AutoBrightnessWindow* autoBrightnessWindow() const { return autoBrightness_; }
@@ -49,12 +53,16 @@ signals:
     void statusText(int pane, const QString& text);
     // A non-looping recording filled its movie: the main frame stops everything.
     void recordingFull();
+    // The live picture stopped: a recording from it ends too.
+    void stopped();
 
 public slots:
     void onFrameReady();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     ZBasicfgView(std::unique_ptr<ZBasicfgDoc> doc, QWidget* parent);
@@ -62,6 +70,8 @@ private:
     void onSeriesTimer();
     void writeWindowSettings();
     void showTitle();
+    // While a recording runs the record rectangle follows the region of interest.
+    void followRoi();
 
     ZBasicfgDoc* live_;
     QTimer rateTimer_;
