@@ -109,4 +109,43 @@ TEST_F(RecorderTest, AMovieThatCannotStartIsReported) {
     ASSERT_FALSE(prompts.messages.empty());
     EXPECT_EQ(prompts.messages.back().rfind(RecorderText::FailedToStart, 0), 0u);
 }
+TEST_F(RecorderTest, NewSequenceSettingsAskBeforeDroppingARecording) {
+    settings().setInt("Dynamic settings", "direct2disc", 0);
+    CDynaRecDoc rec;
+    ASSERT_TRUE(rec.OnNewDocument());
+    ASSERT_TRUE(rec.startRecording(&live, when));
+    runFrames(rec, 20);
+    ASSERT_EQ(rec.frameCount(), 10);
+    ASSERT_TRUE(rec.IsModified());
+    struct Answering : DefaultPrompts {
+        Answer answer = Answer::Cancel;
+        Answer question(const std::string& text, bool, Answer) override {
+            messages.push_back(text);
+            return answer;
+        }
+    } prompts;
+    setUserPrompts(&prompts);
+    const CDynaRecDoc::SequenceSettings values{50, 1, false, true, dir.file("takes"), "fold"};
+    // Cancel keeps the recording and the settings.
+    EXPECT_FALSE(rec.applySequenceSettings(values));
+    EXPECT_EQ(rec.frameCount(), 10);
+    EXPECT_EQ(settings().getInt("Dynamic settings", "no of frames", 0), 10);
+    // No drops it and takes the values.
+    prompts.answer = UserPrompts::Answer::No;
+    EXPECT_TRUE(rec.applySequenceSettings(values));
+    setUserPrompts(nullptr);
+    ASSERT_EQ(prompts.messages.size(), 2u);
+    EXPECT_EQ(prompts.messages[0].rfind("Save changes to ", 0), 0u);
+    EXPECT_EQ(rec.frameCount(), 0);
+    EXPECT_EQ(rec.framesToRecord, 50);
+    EXPECT_EQ(rec.skipFrames, 1);
+    EXPECT_EQ(rec.movie->loop, 0);
+    EXPECT_EQ(settings().getInt("Dynamic settings", "no of frames", 0), 50);
+    EXPECT_EQ(settings().getInt("Dynamic settings", "skip frames", -1), 1);
+    EXPECT_EQ(settings().getInt("Dynamic settings", "loop", -1), 0);
+    EXPECT_EQ(settings().getInt("Dynamic settings", "direct2disc", -1), 1);
+    EXPECT_EQ(settings().getString("directories", "recorddir", ""), dir.file("takes"));
+    EXPECT_EQ(settings().getString("directories", "basename", ""), "fold");
+    EXPECT_EQ(rec.sequenceSettings().frames, 50);
+}
 } // namespace

@@ -124,4 +124,40 @@ TEST_F(LiveDocumentTest, ASaveAskedForOffersToOpenTheFile) {
     doc.OnCloseDocument();
     EXPECT_EQ(settings().getInt("fgdoc", "srcright", -1), 0);
 }
+TEST_F(LiveDocumentTest, TheSettingsDialogsValuesAreApplied) {
+    doc.setTimer(3, 0);
+    EXPECT_EQ(doc.timerN, 3);
+    EXPECT_EQ(doc.timerint, 1); // a series needs at least a second between its images
+    EXPECT_EQ(settings().getInt("fgdoc", "timerN", 0), 3);
+    EXPECT_EQ(settings().getInt("fgdoc", "timerint", 0), 1);
+
+    doc.setGrabSize({5000, 480, false, false});
+    EXPECT_EQ(fgSettings().userGrabWidth, FgFrameWidth);
+    EXPECT_EQ(settings().getInt("miravel", "usergrabHeight", 0), 480);
+    EXPECT_EQ(settings().getInt("miravel", "grabfullsize", -1), 0);
+
+    // This camera cannot bin: the setting flips and the calibration stays true.
+    doc.xScale = doc.yScale = 1.5;
+    doc.toggleHalfResolution();
+    EXPECT_EQ(fgSettings().binning, 1);
+    EXPECT_EQ(doc.xScale, 1.5);
+    doc.toggleHalfResolution();
+    EXPECT_EQ(settings().getInt("miravel", "binning", -1), 0);
+
+    doc.toggleShowErrors();
+    EXPECT_EQ(settings().getInt("miravel", "ShowErrors", 0), 1);
+    doc.setVideoInput();
+    EXPECT_EQ(fgSettings().inputChannel, 1);
+    settings().setInt("fgdoc", "dograbchk", 0);
+    doc.setPixelClock(7);
+    EXPECT_EQ(settings().getInt("fgdoc", "dograbchk", 0), 1);
+
+    // A monochrome camera: reopened, grey, and live again.
+    ASSERT_TRUE(doc.selectCamera(11));
+    EXPECT_EQ(doc.image->colourSet, ColourSet::Grey);
+    EXPECT_TRUE(doc.live);
+    EXPECT_TRUE(fgIsGrabbing());
+    ASSERT_TRUE(doc.selectCamera(12));
+    EXPECT_EQ(doc.image->colourSet, ColourSet::Colour);
+}
 } // namespace
