@@ -10,6 +10,9 @@
 #   print-preview.png   the print preview window of that image, opened from the File menu
 #   printed-page.png    a measured image's page printed to PDF (also printed-page.pdf)
 #   video-playing.png   a video opened from the command line, playing in a loop, with the status box
+#   live.png            camera mode on the synthetic camera: Acquisition > Live Video with its tool windows
+#   live-recording.png  F12 recording from it, with the record bar and the recorder's window
+#   image-sequence.png  Acquisition > Image sequence..., the recording's settings dialog
 # Usage: scripts/screenshots.sh [OUTDIR]   (default shots/, which git ignores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -88,6 +91,41 @@ playing='w=$(xdotool search --sync --onlyvisible --name "Orvalis" | head -1)
   xdotool key --clearmodifiers ctrl+l
   sleep 1.3'
 shoot video-playing "$playing" "$home/nailfold.avi"
+# Camera mode on the synthetic camera (never a patient's picture: it says SYNTHETIC).
+mkdir -p "$home/rec"
+cat >"$home/orvalis.ini" <<INI
+[Settings]
+expertmode=1
+showdb=0
+fgmode=1
+database=$home/data/tarn.db
+[MainWindow]
+DVX1=0
+[miravel]
+devicename=synthetic
+[directories]
+recorddir=$home/rec
+basename=nail
+[Dynamic settings]
+direct2disc=0
+loop=1
+[fgip]
+show=1
+left=1080
+top=520
+[fgip1]
+show=1
+left=1430
+top=520
+INI
+acquisition='w=$(xdotool search --sync --onlyvisible --name "^Orvalis" | head -1)
+  xdotool windowfocus --sync "$w"
+  xdotool key --clearmodifiers alt+a
+  sleep 0.5
+  xdotool key l'
+shoot live "$acquisition; sleep 10"
+shoot live-recording "$acquisition; sleep 6; xdotool key F12; sleep 3"
+shoot image-sequence "$acquisition; sleep 3; xdotool windowfocus --sync \$w; xdotool key --clearmodifiers alt+a; sleep 0.5; xdotool key q; sleep 1.5"
 # The printed page of a measured image, from the GUI test's print to PDF.
 rm -f "$out/printed-page.pdf"
 ORVALIS_SHOTS=$out QT_QPA_PLATFORM=offscreen build/bin/test_gui_ImageViewTest printedPageHasTheHeaderLines >/dev/null

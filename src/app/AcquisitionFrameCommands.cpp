@@ -17,6 +17,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include <algorithm>
 #include <ctime>
 
 namespace {
@@ -32,6 +33,24 @@ std::string cameraInformation(ZBasicfgView* live) {
     return text;
 }
 } // namespace
+
+namespace {
+QMdiSubWindow* windowOf(QMdiArea* area, QWidget* view) {
+    for (QMdiSubWindow* sub : area->subWindowList())
+        if (sub->widget() == view) return sub;
+    return nullptr;
+}
+} // namespace
+
+// The recorder's window beside the live picture, not hidden behind it.
+void CBasicMainFrame::placeBesideLiveVideo(QWidget* view) {
+    QMdiSubWindow* sub = windowOf(mdiArea(), view);
+    QMdiSubWindow* live = windowOf(mdiArea(), liveView_);
+    if (!sub || !live) return;
+    const QRect area = mdiArea()->viewport()->rect();
+    const int x = std::min(live->geometry().right() + 1, std::max(0, area.width() - sub->width()));
+    sub->move(x, live->y());
+}
 
 void CBasicMainFrame::registerAcquisitionHandlers() {
     using namespace AcqCmd;
@@ -108,11 +127,10 @@ ZBasicfgView* CBasicMainFrame::showLiveVideo(bool run) {
             Qt::QueuedConnection);
         if (run) live->run();
     }
-    for (QMdiSubWindow* sub : mdiArea()->subWindowList())
-        if (sub->widget() == liveView_) {
-            sub->showNormal();
-            mdiArea()->setActiveSubWindow(sub);
-        }
+    if (QMdiSubWindow* sub = windowOf(mdiArea(), liveView_)) {
+        sub->showNormal();
+        mdiArea()->setActiveSubWindow(sub);
+    }
     return liveView_;
 }
 
@@ -126,6 +144,7 @@ ZRcytoView* CBasicMainFrame::recorderWindow(bool forRecording) {
         DocTemplate* tmpl = app_.templates().find("ZRcytoDoc");
         if (!tmpl) return nullptr;
         recorderView_ = qobject_cast<ZRcytoView*>(newDocument(*tmpl));
+        placeBesideLiveVideo(recorderView_);
     }
     return recorderView_;
 }
@@ -159,11 +178,10 @@ void CBasicMainFrame::stopRecording() {
     recorder.stopRecording(cameraInformation(liveView_));
     recorderView_->setWindowTitle(QString::fromStdString(recorder.GetTitle()));
     // The recording opens as a video window.
-    for (QMdiSubWindow* sub : mdiArea()->subWindowList())
-        if (sub->widget() == recorderView_) {
-            sub->showNormal();
-            mdiArea()->setActiveSubWindow(sub);
-        }
+    if (QMdiSubWindow* sub = windowOf(mdiArea(), recorderView_)) {
+        sub->showNormal();
+        mdiArea()->setActiveSubWindow(sub);
+    }
     logPrintf("recording stopped: %i frames\n", recorder.movie ? recorder.movie->count : 0);
 }
 
@@ -198,7 +216,8 @@ void CBasicMainFrame::imageSequence() {
         recordRectangle({doc.roi.left, doc.roi.top, doc.roi.right, doc.roi.bottom},
                         grab ? grab->width : FgFrameWidth, grab ? grab->height : FgFrameHeight);
     CDynaRecDoc& rec = recorder->recorder();
-    const auto values = askImageSequence(this, rec.sequenceSettings(), rect, int(rec.fps));
+    const auto values =
+        askImageSequence(this, rec.sequenceSettings(), rect, int(rec.fps), fgSettings().grabColour ? 3 : 1);
     if (!values || !rec.applySequenceSettings(*values)) return;
     app_.shell().direct2disc = values->direct2disc ? 1 : 0;
     app_.shell().baseName = values->baseName;

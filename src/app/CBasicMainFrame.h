@@ -130,6 +130,7 @@ private:
     void registerHandlers();
     void registerAcquisitionHandlers();
     void storeRecordBar();
+    void placeBesideLiveVideo(QWidget* view);
     void setExpertVisibility();
     void setGroupVisible(int groupId, const std::vector<int>& members, bool visible);
     void savePlacement();

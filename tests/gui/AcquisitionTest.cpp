@@ -12,7 +12,9 @@
 #include "app/RecordBar.h"
 #include "core/acquisition/AcquisitionCommands.h"
 #include "core/acquisition/FrameGrabber.h"
+#include "core/acquisition/FrameGrabberState.h"
 #include "core/analysis/ImageCommands.h"
+#include "core/analysis/view/ImageTools.h"
 #include "core/movie/CZRMovie.h"
 #include "core/settings/SettingsStore.h"
 #include "core/shell/ShellCommands.h"
@@ -179,6 +181,24 @@ private slots:
         QVERIFY(!live->isLive());
     }
 
+    void movingTheRoiMovesTheRecordRectangle() {
+        settings().setInt("Dynamic settings", "loop", 1);
+        frame_->runCommand(AcqCmd::LiveVideo);
+        ZBasicfgView* live = frame_->liveView();
+        live->liveDocument().roi = {100, 60, 420, 300};
+        frame_->runCommand(AcqCmd::RecordSequence);
+        QVERIFY(frame_->isRecording());
+        QCOMPARE(fgState().recRect, (ImageRect{100, 60, 420, 300}));
+        // The region of interest dragged towards the corner: the rectangle follows, inside the frame.
+        setCurrentTool(Tool::Roi);
+        live->liveDocument().roi = {1200, 900, 1520, 1140};
+        QTest::mouseMove(live->viewport(), QPoint(20, 20));
+        QCOMPARE(fgState().recRect, (ImageRect{960, 720, 1280, 960}));
+        setCurrentTool(Tool::Select);
+        frame_->runCommand(AcqCmd::RecordSequence);
+        QVERIFY(!frame_->isRecording());
+    }
+
     void dialogValuesReachTheSettings() {
         frame_->runCommand(AcqCmd::LiveVideo);
         ZBasicfgView* live = frame_->liveView();
@@ -235,11 +255,13 @@ private slots:
             const char* duration;
         } cases[] = {{300, 2, 25, "36"}, {100, 1, 25, "8"}, {300, 0, 25, "12"}};
         for (const auto& c : cases)
-            QCOMPARE(sequenceTexts(c.frames, c.skip, whole, c.fps).duration, QString(c.duration));
-        const SequenceTexts t = sequenceTexts(100, 0, {0, 0, 320, 240}, 25);
+            QCOMPARE(sequenceTexts(c.frames, c.skip, whole, c.fps, 1).duration, QString(c.duration));
+        const SequenceTexts t = sequenceTexts(100, 0, {0, 0, 320, 240}, 25, 1);
         QCOMPARE(t.source, QString("320 x 240 pixels"));
         QCOMPARE(t.memory, QString("7500.0 kbytes"));
         QCOMPARE(t.rate, QString("1875.0 kb/s"));
+        // A colour recording needs three bytes a pixel.
+        QCOMPARE(sequenceTexts(100, 0, {0, 0, 320, 240}, 25, 3).memory, QString("22500.0 kbytes"));
     }
 
     void saveAsOffersToOpenAndTellsThePartner() {

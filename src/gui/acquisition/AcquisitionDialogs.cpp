@@ -147,9 +147,10 @@ std::optional<int> askPixelClock(QWidget* parent, const FgCapabilities& caps, in
     return clock->value();
 }
 
-SequenceTexts sequenceTexts(int frames, int skip, const ImageRect& rect, int fps) {
+SequenceTexts sequenceTexts(int frames, int skip, const ImageRect& rect, int fps, int bytesPerPixel) {
     const double seconds = sequenceSeconds(frames, skip, fps);
-    const double kbytes = double(rect.width()) * rect.height() * frames / 1024.0;
+    // A colour recording keeps three bytes of every pixel.
+    const double kbytes = double(rect.width()) * rect.height() * bytesPerPixel * frames / 1024.0;
     SequenceTexts t;
     t.duration = QString::number(int(std::floor(seconds + 0.5)));
     t.source = QString::asprintf("%1i x %1i pixels", rect.width(), rect.height());
@@ -160,7 +161,8 @@ SequenceTexts sequenceTexts(int frames, int skip, const ImageRect& rect, int fps
 
 std::optional<CDynaRecDoc::SequenceSettings> askImageSequence(QWidget* parent,
                                                               const CDynaRecDoc::SequenceSettings& current,
-                                                              const ImageRect& rect, int fps) {
+                                                              const ImageRect& rect, int fps,
+                                                              int bytesPerPixel) {
     QFormLayout* form = nullptr;
     std::unique_ptr<QDialog> dialog(
         makeDialog(parent, "imageSequenceDialog", "Image Sequence Settings", form));
@@ -189,7 +191,7 @@ std::optional<CDynaRecDoc::SequenceSettings> askImageSequence(QWidget* parent,
     rate->setObjectName("rate");
 
     auto refresh = [=] {
-        const SequenceTexts t = sequenceTexts(frames->value(), skip->value(), rect, fps);
+        const SequenceTexts t = sequenceTexts(frames->value(), skip->value(), rect, fps, bytesPerPixel);
         const QSignalBlocker quiet(duration);
         duration->setValue(t.duration.toInt());
         source->setText(t.source);
@@ -205,7 +207,7 @@ std::optional<CDynaRecDoc::SequenceSettings> askImageSequence(QWidget* parent,
     QObject::connect(duration, &QSpinBox::valueChanged, d, [=](int seconds) {
         const QSignalBlocker quiet(frames);
         frames->setValue(framesForSeconds(seconds, skip->value(), fps));
-        const SequenceTexts t = sequenceTexts(frames->value(), skip->value(), rect, fps);
+        const SequenceTexts t = sequenceTexts(frames->value(), skip->value(), rect, fps, bytesPerPixel);
         source->setText(t.source);
         memory->setText(t.memory);
         rate->setText(t.rate);

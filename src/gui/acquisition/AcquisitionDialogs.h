@@ -27,13 +27,15 @@ std::optional<ZBasicfgDoc::GrabSize> askGrabSize(QWidget* parent, const ZBasicfg
 // Shows "not supported" and the channel; true on OK.
 bool askVideoInput(QWidget* parent, int channel);
 std::optional<int> askPixelClock(QWidget* parent, const FgCapabilities& caps, int current);
-// Image Sequence Settings: `rect` is the record rectangle, `fps` the whole frame rate.
+// Image Sequence Settings: `rect` is the record rectangle, `fps` the whole frame
+// rate, `bytesPerPixel` 3 for a colour grab and 1 for grey.
 std::optional<CDynaRecDoc::SequenceSettings> askImageSequence(QWidget* parent,
                                                               const CDynaRecDoc::SequenceSettings& current,
-                                                              const ImageRect& rect, int fps);
+                                                              const ImageRect& rect, int fps,
+                                                              int bytesPerPixel);
 
 // The texts of the Image Sequence Settings dialog for these values.
 struct SequenceTexts {
     QString duration, source, memory, rate;
 };
-SequenceTexts sequenceTexts(int frames, int skip, const ImageRect& rect, int fps);
+SequenceTexts sequenceTexts(int frames, int skip, const ImageRect& rect, int fps, int bytesPerPixel);

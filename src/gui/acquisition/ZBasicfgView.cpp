@@ -76,6 +76,11 @@ void ZBasicfgView::showTitle() {
                    (fgIsSynthetic() ? " - SYNTHETIC camera" : ""));
 }
 
+void ZBasicfgView::OnUpdate(DocumentView* sender, long hint, void* hintObject) {
+    ZBasicView::OnUpdate(sender, hint, hintObject);
+    if (fgIsSynthetic()) setWindowTitle(windowTitle() + " - SYNTHETIC camera");
+}
+
 void ZBasicfgView::stop() {
     const SettingsStore& s = settings();
     s.setInt(Section, "wright", width());

@@ -41,6 +41,7 @@ public:
     QSize sizeHint() const override;
     bool commandState(int id, bool& enabled, bool& checked) override;
     bool onCommand(int id) override;
+    void OnUpdate(DocumentView* sender, long hint, void* hintObject) override;
     // After a save: "Open the new file?" (not after a timed save), then the
     // "WM_SAVING" notice to a listening partner.
     void afterSave();
