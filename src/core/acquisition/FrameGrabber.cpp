@@ -331,8 +331,12 @@ int fggetimage(CZRimage* dest) {
         logPrintf("zero image\n");
         return 0;
     }
+    return fgShowFrame(dest);
+}
+
+int fgShowFrame(CZRimage* dest) {
     const FgState& s = fgState();
-    if (!s.grabImage) return 0;
+    if (!dest || int64_t(dest->width) * dest->height == 0 || !s.grabImage) return 0;
     if (!dest->setColourSet(s.grabImage->colourSet)) return 0;
     dest->copyPixels(*s.grabImage);
     dest->frameNumber = s.grabImage->frameNumber;

@@ -40,6 +40,9 @@ int fgcheck();
 bool fgIsGrabbing();
 bool fgIsRecording();
 int fggetimage(CZRimage* dest);
+// fggetimage without its log line: the live picture copies every frame, and
+// the log would grow by a line thirty times a second.
+int fgShowFrame(CZRimage* dest);
 
 int fgSetFlash(int us, bool force);
 int fgSetBlackLevel(int v);

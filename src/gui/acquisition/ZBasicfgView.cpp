@@ -152,7 +152,7 @@ QSize ZBasicfgView::sizeHint() const {
 void ZBasicfgView::onFrameReady() {
     if (fgcheck() == FgCheck::NoFrame) return;
     if (!live_->live) return;
-    if (live_->image) fggetimage(live_->image.get());
+    if (live_->image) fgShowFrame(live_->image.get());
     ++framesDrawn_;
     live_->UpdateAllViews(nullptr);
     viewport()->repaint();
