@@ -178,6 +178,7 @@ std::optional<CDynaRecDoc::SequenceSettings> askImageSequence(QWidget* parent,
     disc->setChecked(current.direct2disc);
     auto* folder = new QLineEdit(QString::fromStdString(current.folder), d);
     folder->setObjectName("folder");
+    folder->setMinimumWidth(320); // a folder's path is long
     auto* browse = new QPushButton("...", d);
     browse->setObjectName("browse");
     browse->setFixedWidth(32);
