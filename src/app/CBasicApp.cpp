@@ -13,6 +13,7 @@
 #include "core/shell/Log.h"
 #include "core/shell/ShellCommands.h"
 #include "gui/analysis/ZBasicView.h"
+#include "gui/charts/ZchartView.h"
 #include "gui/db/CResultView.h"
 #include "gui/dimensions/ZDimView.h"
 #include "gui/shell/QtUserPrompts.h"
@@ -134,6 +135,11 @@ void CBasicApp::connectDocumentTypes() {
         recorder->open = [](const std::string& path) -> QWidget* { return ZRcytoView::open(path); };
     if (DocTemplate* fcf = templates_.find("fcfdoc"))
         fcf->open = [](const std::string& path) -> QWidget* { return fcfview::open(path); };
+    // Charts, profiles and XY charts open in the chart window, which picks the
+    // document by the file's extension; line scans likewise.
+    for (const char* chart : {"CReviewDoc", "ZliveChartDoc", "xychartdoc", "ZlineScanBaseDoc"})
+        if (DocTemplate* t = templates_.find(chart))
+            t->open = [](const std::string& path) -> QWidget* { return ZchartView::open(path); };
     if (DocTemplate* dims = templates_.find("ZDimDoc"))
         dims->open = [](const std::string& path) -> QWidget* {
             // A dimension list is never read back: only the program's one list opens.

@@ -8,6 +8,7 @@
 #include "core/acquisition/AcquisitionCommands.h"
 #include "core/analysis/ImageCommands.h"
 #include "core/cytoscan/CytoscanCommands.h"
+#include "core/charts/ChartCommands.h"
 #include "core/db/DbCommands.h"
 #include "core/dimensions/DimensionCommands.h"
 #include "core/dynamic/VideoCommands.h"
@@ -207,6 +208,7 @@ void CBasicMainFrame::buildMenus() {
                       {0, AutoMovementCorrection, EditAmcRegions, ManualCorrection, 0, Velocity, FlyingSpot});
     add("Vi&deo", videoItems);
     add("F&CF", fcfMenu());
+    add("C&hart", chartMenu());
     add("&View", {ViewToolbar,
                   ViewStatusBar,
                   Status,

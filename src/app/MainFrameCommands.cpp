@@ -21,6 +21,8 @@
 #include "core/shell/UserPrompts.h"
 #include "core/shell/Version.h"
 #include "gui/analysis/ZBasicView.h"
+#include "gui/charts/ImageCharts.h"
+#include "gui/charts/ZchartView.h"
 #include "gui/cytoscan/OpenCytoscan.h"
 #include "gui/dynamic/CDidoRedView.h"
 #include "gui/shell/LocalRequests.h"
@@ -178,11 +180,16 @@ void CBasicMainFrame::registerHandlers() {
     on(
         DvxFaster, [] {}, never);
     on(CytoscanCmd::Open, [this] { openCytoscan(); });
-    // The chart and line-scan windows of an image: on its menu, not built yet.
+    // The chart and line-scan windows of an image.
     auto imageActive = [this] { return qobject_cast<ZBasicView*>(activeView()) != nullptr; };
-    for (int id : {ImageCmd::GreyLevel, ImageCmd::Linescan, ImageCmd::Histogram})
-        on(
-            id, [this, id] { commandNotAvailable(id); }, imageActive);
+    auto withImage = [this](ZchartView* (*open)(ZBasicView&)) {
+        return [this, open] {
+            if (auto* image = qobject_cast<ZBasicView*>(activeView())) open(*image);
+        };
+    };
+    on(ImageCmd::GreyLevel, withImage(showGreyLevelProfile), imageActive);
+    on(ImageCmd::Histogram, withImage(showHistogram), imageActive);
+    on(ImageCmd::Linescan, withImage(showLineScan), imageActive);
 }
 
 void CBasicMainFrame::setGroupVisible(int, const std::vector<int>& members, bool visible) {

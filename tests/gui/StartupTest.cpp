@@ -19,6 +19,7 @@
 #include "core/settings/SettingsStore.h"
 #include "core/shell/ShellCommands.h"
 #include "gui/analysis/ZBasicView.h"
+#include "gui/charts/ZchartView.h"
 #include "gui/db/CResultView.h"
 #include "gui/shell/LocalRequests.h"
 
@@ -356,7 +357,7 @@ private slots:
         QCOMPARE(frame->mdiArea()->subWindowList().size(), 1);
     }
 
-    void imageMenusShowTheirTextsAndWaitingWindowsSaySo() {
+    void imageMenusShowTheirTextsAndOpenChartWindows() {
         ProgramHome home;
         ScriptedPrompts prompts;
         CBasicApp app(&prompts);
@@ -387,23 +388,35 @@ private slots:
         };
         for (auto [id, text] : texts) QCOMPARE(frame->action(id)->text(), QString(text));
 
-        // Windows that come later are on the menu, enabled, and say they are not there yet.
-        const std::pair<int, const char*> waiting[] = {
-            {ImageCmd::GreyLevel, "command %1 (&Grey level) is not available yet\n"},
-            {ImageCmd::Linescan, "command %1 (&Linescan) is not available yet\n"},
-            {ImageCmd::Histogram, "command %1 (&Histogram) is not available yet\n"},
-        };
+        // The chart windows of an image are on the menu and open from it.
         QMenu* analysis = nullptr;
         for (QAction* a : frame->menuBar()->actions())
             if (a->text() == "A&nalysis") analysis = a->menu();
         QVERIFY(analysis);
         frame->updateCommandUi();
-        for (auto [id, logLine] : waiting) {
+        for (int id : {ImageCmd::GreyLevel, ImageCmd::Linescan, ImageCmd::Histogram}) {
             QVERIFY(analysis->actions().contains(frame->action(id)));
             QVERIFY(frame->action(id)->isEnabled());
-            frame->action(id)->trigger();
-            QVERIFY(readText(home.file("orvalis.log")).contains(QString(logLine).arg(id)));
         }
+        auto* image = qobject_cast<ZBasicView*>(frame->activeView());
+        QVERIFY(image);
+        const auto windows = [frame] { return frame->mdiArea()->subWindowList().size(); };
+        frame->action(ImageCmd::Histogram)->trigger();
+        QCOMPARE(windows(), 2);
+        // Without a line the profile says what it needs; with one it opens.
+        frame->mdiArea()->setActiveSubWindow(frame->mdiArea()->subWindowList().front());
+        frame->action(ImageCmd::GreyLevel)->trigger();
+        QCOMPARE(windows(), 2);
+        QVERIFY(!prompts.messages.empty());
+        image->document().currentDimList().Add({2, 2}, 1);
+        image->document().currentDimList().at(0)->AddPoint({20, 10});
+        frame->action(ImageCmd::GreyLevel)->trigger();
+        QCOMPARE(windows(), 3);
+        frame->mdiArea()->setActiveSubWindow(frame->mdiArea()->subWindowList().front());
+        frame->action(ImageCmd::Linescan)->trigger();
+        QCOMPARE(windows(), 4);
+        QVERIFY(qobject_cast<ZchartView*>(frame->activeView()));
+        frame->mdiArea()->closeAllSubWindows();
     }
 
     void userManualShipsBesideTheProgram() {

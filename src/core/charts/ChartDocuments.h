@@ -24,6 +24,7 @@ public:
 class xychartdoc : public ZchartDoc {
 public:
     std::string defaultExtension() const override { return ".zrxy"; }
+    std::string saveFilter() const override { return "XY Chart files (*.zrxy)|*.zrxy||"; }
     // Replaces whatever the chart showed by this trace.
     void showTrace(std::unique_ptr<ZRTrace> trace);
     // The status pane's text for the cursor's y.

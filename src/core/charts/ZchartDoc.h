@@ -111,6 +111,13 @@ public:
     bool OnNewDocument() override;
     bool OnOpenDocument(const std::string& path) override;
     std::string defaultExtension() const override { return ".zr1"; }
+    std::string saveDialogTitle() const override { return "Save chart"; }
+    std::string saveFilter() const override;
+
+    // The chart's document commands (ChartCommands.h and the main toolbar's
+    // trace buttons); what it does not know goes to the base.
+    bool OnCommand(int commandId) override;
+    bool commandState(int commandId, bool& enabled, bool& checked) override;
 
     // The settings section of this document type.
     virtual const char* settingsSection() const { return "chartdoc"; }

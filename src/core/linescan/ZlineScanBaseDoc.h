@@ -87,6 +87,7 @@ public:
 
     const char* settingsSection() const override { return "linescan"; }
     std::string defaultExtension() const override { return ".zrl"; }
+    std::string saveFilter() const override { return "Linescans (*.zrl)|*.zrl||"; }
     void loadScanSettings();
     void saveScanSettings() const;
     bool OnNewDocument() override;

@@ -94,6 +94,7 @@ void ZBasicView::wireTools() {
         viewport()->update();
         if (&list == &doc_->currentDimList()) refreshDimensionList(index >= 0 ? ZDimDoc::HintRow | index : 0);
         updateStatus();
+        emit shownChanged();
     };
     toolTarget_.onOverlays = [this] {
         viewport()->update();
@@ -444,6 +445,7 @@ void ZBasicView::OnUpdate(DocumentView*, long hint, void*) {
     viewport()->update();
     updateStatus();
     if (hint == ZBasicDoc::HintDimensionList) refreshDimensionList(0);
+    emit shownChanged();
 }
 
 bool ZBasicView::loadRequested(const std::string& path) {

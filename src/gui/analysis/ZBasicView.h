@@ -72,6 +72,11 @@ public:
     bool commandState(int id, bool& enabled, bool& checked) override;
     bool onCommand(int id) override;
 
+signals:
+    // The picture or a dimension changed (a new frame, a dragged line): the
+    // windows that follow this one (a grey-level profile, a line scan) refresh.
+    void shownChanged();
+
 protected:
     // Where the image's top-left pixel is drawn, in image pixels (a video
     // frame lies at its movement-correction offsets).

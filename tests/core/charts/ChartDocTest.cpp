@@ -1,10 +1,12 @@
 #include "ChartTestSupport.h"
 
 #include "core/analysis/document/ZBasicDoc.h"
+#include "core/charts/ChartCommands.h"
 #include "core/charts/ChartDocuments.h"
 #include "core/charts/ChartResults.h"
 #include "core/db/CResultDoc.h"
 #include "core/image/CZRimage.h"
+#include "core/shell/ShellCommands.h"
 
 namespace {
 
@@ -267,3 +269,32 @@ TEST_F(ChartDoc, SettingsAreReadWithTheCurrentValuesAsDefaults) {
 }
 
 } // namespace
+
+TEST_F(ChartDoc, CommandsRunThroughTheDocumentWithoutAWindow) {
+    using namespace ChartCmd;
+    bool enabled = false, checked = false;
+    // Differentiate, then the toolbar's contrast and hide-trace buttons on the new trace.
+    ASSERT_TRUE(doc.commandState(Differentiate, enabled, checked));
+    EXPECT_TRUE(enabled);
+    EXPECT_TRUE(doc.OnCommand(Differentiate));
+    ASSERT_EQ(doc.traceCount(), 3u);
+    EXPECT_EQ(doc.active()->name, "dy/dx of y");
+    const double scale = doc.active()->dispYScale;
+    EXPECT_TRUE(doc.OnCommand(ShellCmd::ContrastDown));
+    EXPECT_EQ(doc.active()->dispYScale, scale * 2);
+    EXPECT_TRUE(doc.OnCommand(ShellCmd::HideTrace));
+    ASSERT_TRUE(doc.commandState(ShellCmd::HideTrace, enabled, checked));
+    EXPECT_TRUE(checked);
+    // Brighter and dim need a picture trace; the link toggles and shows its check.
+    ASSERT_TRUE(doc.commandState(ShellCmd::DimBrighter, enabled, checked));
+    EXPECT_FALSE(enabled);
+    EXPECT_FALSE(doc.OnCommand(ShellCmd::DimBrighter));
+    EXPECT_TRUE(doc.OnCommand(LinkYAxis));
+    ASSERT_TRUE(doc.commandState(LinkYAxis, enabled, checked));
+    EXPECT_TRUE(checked);
+    // Save and Save As still reach the base, with the chart's filter.
+    ASSERT_TRUE(doc.commandState(ShellCmd::FileSave, enabled, checked));
+    EXPECT_EQ(doc.saveFilter(), "Chart files (*.zr1)|*.zr1||");
+    // A number no table gives is not the chart's.
+    EXPECT_FALSE(doc.commandState(1, enabled, checked));
+}

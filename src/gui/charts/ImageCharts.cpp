@@ -1,0 +1,136 @@
+#include "gui/charts/ImageCharts.h"
+
+#include "core/charts/ChartDocuments.h"
+#include "core/charts/ImageTraces.h"
+#include "core/dynamic/CDidoRedDoc.h"
+#include "core/linescan/ZlineScanDoc.h"
+#include "gui/analysis/ZBasicView.h"
+#include "gui/charts/ZchartView.h"
+#include "gui/shell/WindowHost.h"
+
+#include <QHash>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace {
+constexpr const char* NeedsLine = "Select a dimension line first: the profile follows the current line.";
+
+// The current dimension of the image's list when it is a line of two or more points.
+const CDim* currentLine(ZBasicDoc& doc) {
+    const CDim* dim = doc.currentDimList().currentDim();
+    return dim && dim->count() >= 2 ? dim : nullptr;
+}
+
+// The profile windows open, one per image window.
+QHash<ZBasicView*, QPointer<ZchartView>>& profiles() {
+    static QHash<ZBasicView*, QPointer<ZchartView>> open;
+    return open;
+}
+
+void refreshProfile(ZBasicView& image, ZchartView& chart) {
+    auto& doc = static_cast<ZliveChartDoc&>(chart.document());
+    ZBasicDoc& source = image.document();
+    const CDim* line = currentLine(source);
+    const CZRimage* picture = source.GetImage();
+    if (!line || !picture) return;
+    const uint32_t before = doc.trace(0) ? doc.trace(0)->size() : 0;
+    const auto scales = source.scalesInUse();
+    if (!doc.showProfile(*line, *picture, scales.x, scales.y, source.userUnits)) return;
+    // A line of another length shows whole again.
+    if (doc.trace(0) && doc.trace(0)->size() != before) chart.showAll();
+    doc.SetModifiedFlag(false);
+}
+
+ScanLine scanLineOf(const ZBasicDoc& doc, const CDim& dim) {
+    ScanLine line;
+    line.x0 = dim.points.front().x, line.y0 = dim.points.front().y;
+    line.x1 = dim.points.back().x, line.y1 = dim.points.back().y;
+    line.width = std::clamp(int(dim.width), 1, ScanSampler::MaxWidth);
+    line.xScale = doc.scalesInUse().x, line.yScale = doc.scalesInUse().y, line.units = doc.userUnits;
+    return line;
+}
+} // namespace
+
+ZchartView* showGreyLevelProfile(ZBasicView& image) {
+    if (ZchartView* open = profiles().value(&image)) {
+        refreshProfile(image, *open);
+        open->activateWindow();
+        hostWindow(open, open->windowTitle());
+        return open;
+    }
+    ZBasicDoc& source = image.document();
+    if (!currentLine(source) || !source.GetImage()) {
+        source.prompts().message(NeedsLine);
+        return nullptr;
+    }
+    auto doc = std::make_unique<ZliveChartDoc>();
+    doc->setAppState(&source.state());
+    doc->OnNewDocument();
+    doc->SetTitle("Grey level " + source.GetTitle());
+    ZchartView* chart = showChartWindow(std::move(doc));
+    profiles().insert(&image, chart);
+    refreshProfile(image, *chart);
+    chart->showAll();
+    QObject::connect(&image, &ZBasicView::shownChanged, chart, [view = QPointer<ZBasicView>(&image), chart] {
+        if (view) refreshProfile(*view, *chart);
+    });
+    QObject::connect(&image, &QObject::destroyed, chart, [key = &image] { profiles().remove(key); });
+    QObject::connect(chart, &QObject::destroyed, &image, [key = &image] { profiles().remove(key); });
+    return chart;
+}
+
+ZchartView* showHistogram(ZBasicView& image) {
+    ZBasicDoc& source = image.document();
+    const CZRimage* picture = source.GetImage();
+    if (!picture) return nullptr;
+    const ArchiveRect roi = source.clippedRoi();
+    std::unique_ptr<ZRTrace> histogram = greyLevelHistogram(
+        *picture, source.hasRoi() ? ImageRect{roi.left, roi.top, roi.right, roi.bottom} : ImageRect{});
+    if (!histogram) return nullptr;
+    auto doc = std::make_unique<xychartdoc>();
+    doc->setAppState(&source.state());
+    doc->OnNewDocument();
+    doc->SetTitle("Histogram " + source.GetTitle());
+    doc->showTrace(std::move(histogram));
+    doc->SetModifiedFlag(false);
+    return showChartWindow(std::move(doc));
+}
+
+ZchartView* showLineScan(ZBasicView& image) {
+    ZBasicDoc& source = image.document();
+    const CDim* dim = currentLine(source);
+    const CZRimage* picture = source.GetImage();
+    if (!dim || !picture) {
+        source.prompts().message(LineScanText::EmptyLine);
+        return nullptr;
+    }
+    auto* video = dynamic_cast<CDidoRedDoc*>(&source);
+    auto doc = std::make_unique<ZlineScanDoc>();
+    doc->setAppState(&source.state());
+    doc->OnNewDocument();
+    doc->SetTitle("Linescan " + source.GetTitle());
+    std::string error;
+    // A still picture has no frame rate: one row per second keeps the time axis honest.
+    const double fps = video && video->fps > 0 ? video->fps : 1.0;
+    if (!doc->setupScan(&image, scanLineOf(source, *dim), fps, picture->isField(), error)) {
+        source.prompts().message(error);
+        return nullptr;
+    }
+    ZlineScanDoc* scan = doc.get();
+    scan->addFrame(&image, *picture);
+    ZchartView* chart = showChartWindow(std::move(doc));
+    // Every new frame the image window shows becomes a row.
+    auto lastFrame = std::make_shared<int>(video ? video->currentFrame() : -1);
+    QObject::connect(&image, &ZBasicView::shownChanged, chart,
+                     [view = QPointer<ZBasicView>(&image), scan, video, lastFrame] {
+                         if (!view || !video || video->currentFrame() == *lastFrame) return;
+                         *lastFrame = video->currentFrame();
+                         if (const CZRimage* frame = view->document().GetImage()) {
+                             scan->addFrame(view.data(), *frame);
+                             scan->UpdateAllViews(nullptr, ZchartDoc::HintTraces);
+                         }
+                     });
+    QObject::connect(&image, &QObject::destroyed, chart, [scan, key = &image] { scan->stopScan(key); });
+    return chart;
+}

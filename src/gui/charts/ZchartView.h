@@ -1,0 +1,114 @@
+#pragma once
+// ZchartView: the window of a chart document (chart review, grey-level
+// profile, XY chart, line scan). It draws every trace through its screen trace
+// (one min/max pair per pixel column, so a million samples draw as fast as a
+// thousand), two-dimensional traces as pictures, the markers, the selected x
+// range and the cursor line, with the x and y axis windows beside the plot.
+// The mouse selects a range and moves the cursor; the wheel zooms and
+// scrolls; the status panes show the cursor's x and the active trace's y.
+//
+// Ownership: the view owns its document.
+
+#include "core/charts/CAxis.h"
+#include "core/charts/CScreenTrace.h"
+#include "core/charts/ZchartDoc.h"
+#include "gui/shell/CommandTarget.h"
+
+#include <QWidget>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class ChartAxisWindow;
+class QPrinter;
+class QScrollBar;
+
+class ZchartView : public QWidget, public DocumentView, public CommandTarget {
+    Q_OBJECT
+public:
+    explicit ZchartView(std::unique_ptr<ZchartDoc> doc, QWidget* parent = nullptr);
+    ~ZchartView() override;
+
+    // A window on the chart file at `path` (".zr1", ".zrxy", ".zrl"), or on a
+    // new empty chart when `path` is empty; null when it cannot be read (the
+    // reason was shown).
+    static ZchartView* open(const std::string& path);
+
+    ZchartDoc& document() { return *doc_; }
+    const ChartViewport& chartViewport() const { return view_; }
+    // The x range shown, and the cursor's x (nullopt while the mouse is away).
+    void showRange(double x0, double x1);
+    void zoomX(double factor);
+    void scrollPixels(double pixels);
+    // Every sample of every trace across the plot.
+    void showAll();
+    std::optional<double> cursorX() const { return cursorX_; }
+    void setCursorX(std::optional<double> x);
+    // The x range of all traces; nullopt without samples.
+    std::optional<std::pair<double, double>> dataRange() const;
+
+    // The plot's rectangle in the view, and the axis windows.
+    QRect plotRect() const;
+    ChartAxisWindow* xAxisWindow() const { return xAxis_; }
+    ChartAxisWindow* yAxisWindow() const { return yAxis_; }
+    // The texts of the status panes as last shown.
+    QString statusText(int pane) const { return status_[size_t(pane)]; }
+
+    // Paints the plot (traces, markers, selection, cursor) into `area`.
+    void paintPlot(QPainter& p, QRect area);
+    // Prints the page: the subject header, then the chart with its axes.
+    void print(QPrinter& printer);
+    bool printToChosenDevice();
+    bool showPrintPreview();
+    QStringList headerLines() const;
+
+    QSize sizeHint() const override;
+    void OnUpdate(DocumentView* sender, long hint, void* hintObject) override;
+    bool commandState(int id, bool& enabled, bool& checked) override;
+    bool onCommand(int id) override;
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    friend class ZchartViewCommands;
+    void rebuildScreenTraces();
+    void layoutAxes();
+    void updateAxes();
+    void updateScrollBar();
+    void updateStatus();
+    void setStatus(int pane, const QString& text);
+    CScreenTrace* activeScreen() const;
+    double xOfPixel(int viewX) const;
+    // The axis windows' '+' and '-': zoom x, or the active trace's full scale.
+    void onAxisMark(bool xAxis, char mark);
+    bool maySave();
+
+    std::unique_ptr<ZchartDoc> doc_;
+    std::vector<std::unique_ptr<CScreenTrace>> screens_;
+    ChartViewport view_;
+    ChartAxisWindow* xAxis_;
+    ChartAxisWindow* yAxis_;
+    QScrollBar* scroll_;
+    std::optional<double> cursorX_;
+    std::optional<double> dragStart_;
+    bool fitted_ = false;
+    bool settingScroll_ = false;
+    std::array<QString, 9> status_;
+};
+
+// Opens the document in a chart window hosted by the main frame; returns the view.
+ZchartView* showChartWindow(std::unique_ptr<ZchartDoc> doc);

@@ -1,0 +1,115 @@
+// Printing a chart: the subject header, then the plot with its axes fitted to
+// the rest of the page; PDF where no printer is installed.
+
+#include "core/settings/SettingsStore.h"
+#include "gui/charts/ChartAxisWindow.h"
+#include "gui/charts/ZchartView.h"
+#include "gui/shell/ShownText.h"
+
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+#include <ctime>
+#include <filesystem>
+
+QStringList ZchartView::headerLines() const {
+    QStringList lines;
+    lines << "L u m i v e x";
+    const std::vector<std::string> subject = doc_->reportSubjectLines();
+    if (subject.empty()) lines << (doc_->state().databasePath.empty() ? "NO DATABASE" : "NO SUBJECT");
+    for (const std::string& s : subject) lines << QString::fromStdString(s);
+    lines << "Filename : " + QString::fromStdString(doc_->GetPathName());
+    lines << "Chart : " + shownText(doc_->GetTitle());
+    if (const ZRTrace* t = doc_->active()) lines << "Trace : " + shownText(t->name);
+    char printed[128];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(printed, sizeof printed, "%c", &local);
+    lines << QString("Printed : ") + printed;
+    return lines;
+}
+
+void ZchartView::print(QPrinter& printer) {
+    QPainter p(&printer);
+    if (!p.isActive()) return;
+    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    const QRect area(0, 0, page.width(), page.height());
+    QFont headerFont(QString::fromStdString(settings().getString("settings", "headerfont", "Arial")));
+    headerFont.setPointSizeF(std::max(1, settings().getInt("settings", "headerptsz", 80)) / 10.0);
+    const QFontMetrics fm(headerFont, &printer);
+    const int lineHeight = fm.lineSpacing();
+    p.setFont(headerFont);
+    p.setPen(Qt::black);
+    int y = area.top() + fm.ascent();
+    const QStringList lines = headerLines();
+    for (int i = 0; i < lines.size(); ++i) {
+        QFont f = headerFont;
+        if (i == 0) {
+            f.setBold(true);
+            f.setPointSizeF(headerFont.pointSizeF() * 1.4);
+        }
+        p.setFont(f);
+        p.drawText(QRect(area.left(), y - fm.ascent(), area.width(), lineHeight),
+                   Qt::AlignLeft | Qt::AlignTop, fm.elidedText(lines[i], Qt::ElideMiddle, area.width()));
+        y += lineHeight;
+    }
+    const int headerBottom = y;
+    p.drawLine(area.left(), headerBottom, area.right(), headerBottom);
+
+    // The chart as the window shows it, scaled to the page width below the header.
+    const QRect plot = plotRect();
+    const QSize chartSize(plot.right() + 1, plot.bottom() + 1 + xAxis_->height());
+    const double scale = std::min(double(area.width()) / chartSize.width(),
+                                  double(area.bottom() - headerBottom - lineHeight) / chartSize.height());
+    if (!(scale > 0)) return;
+    p.translate(area.left(), headerBottom + lineHeight);
+    p.scale(scale, scale);
+    p.setFont(font());
+    QPen pen(Qt::black);
+    pen.setCosmetic(true);
+    p.setPen(pen);
+    paintPlot(p, plot);
+    p.setPen(pen);
+    ChartAxisWindow::paintAxis(p, yAxis_->axis, QRect(0, 0, plot.left(), plot.height()), yAxis_->startValue,
+                               false, -1, false);
+    ChartAxisWindow::paintAxis(p, xAxis_->axis,
+                               QRect(plot.left(), plot.bottom() + 1, plot.width(), xAxis_->height()),
+                               xAxis_->startValue, true, -1, false);
+    p.drawRect(plot);
+}
+
+bool ZchartView::printToChosenDevice() {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QString::fromStdString(doc_->GetTitle()));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    if (printer.outputFormat() == QPrinter::PdfFormat || !printer.isValid()) {
+        // No printer on this machine: print to a PDF file instead.
+        std::filesystem::path base(doc_->GetPathName().empty() ? doc_->GetTitle() : doc_->GetPathName());
+        base.replace_extension(".pdf");
+        std::optional<std::string> pdf =
+            doc_->prompts().chooseSaveFile("Print to PDF", "PDF files (*.pdf)|*.pdf||", base.string());
+        if (!pdf) return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(*pdf));
+    } else {
+        QPrintDialog dialog(&printer, this);
+        if (dialog.exec() != QDialog::Accepted) return false;
+    }
+    print(printer);
+    return true;
+}
+
+bool ZchartView::showPrintPreview() {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QString::fromStdString(doc_->GetTitle()));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QPrintPreviewDialog preview(&printer, this);
+    preview.setObjectName("PrintPreview");
+    preview.resize(1000, 800);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* pr) { print(*pr); });
+    preview.exec();
+    return true;
+}
