@@ -13,13 +13,17 @@
 #   live.png            camera mode on the synthetic camera: Acquisition > Live Video with its tool windows
 #   live-recording.png  F12 recording from it, with the record bar and the recorder's window
 #   image-sequence.png  Acquisition > Image sequence..., the recording's settings dialog
+#   chart.png           a chart of two traces with markers opened from the command line, a range selected
+#   profile.png         the grey-level profile of an image's line, opened from the Analysis menu beside it
+#   histogram.png       the grey-level histogram of that image
+#   printed-chart.png   the chart's page printed to PDF (also printed-chart.pdf)
 # Usage: scripts/screenshots.sh [OUTDIR]   (default shots/, which git ignores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-shots}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-cmake --build build -j2 --target orvalis orvalis-cli orvalis-demo-data test_gui_ImageViewTest >/dev/null
+cmake --build build -j2 --target orvalis orvalis-cli orvalis-demo-data test_gui_ImageViewTest test_gui_ChartViewTest >/dev/null
 
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
@@ -126,10 +130,36 @@ acquisition='w=$(xdotool search --sync --onlyvisible --name "^Orvalis" | head -1
 shoot live "$acquisition; sleep 10"
 shoot live-recording "$acquisition; sleep 6; xdotool key F12; sleep 3"
 shoot image-sequence "$acquisition; sleep 3; xdotool windowfocus --sync \$w; xdotool key --clearmodifiers alt+a; sleep 0.5; xdotool key q; sleep 1.5"
+settings 0
+# A chart of two traces: a range dragged across the middle of the plot.
+chart='w=$(xdotool search --sync --onlyvisible --name "^Orvalis" | head -1)
+  xdotool mousemove 420 300 mousedown 1 mousemove 500 300 mousemove 560 300 mouseup 1
+  xdotool mousemove 700 280
+  sleep 0.5'
+shoot chart "$chart" "${exam}pulse.zr1"
+# The Analysis menu by its mnemonics: Grey level, then Histogram, then the windows tiled.
+analysis='w=$(xdotool search --sync --onlyvisible --name "^Orvalis" | head -1)
+  xdotool windowfocus --sync "$w"
+  xdotool key --clearmodifiers alt+n
+  sleep 0.5
+  xdotool key Up Up Return
+  sleep 1'
+tile='xdotool key --clearmodifiers alt+w
+  sleep 0.5
+  xdotool key t
+  sleep 1'
+shoot profile "$analysis
+  $tile" "${exam}profiled.cs1"
+shoot histogram "${analysis/Up Up Return/Up Up Up Return}
+  $tile" "${exam}profiled.cs1"
 # The printed page of a measured image, from the GUI test's print to PDF.
 rm -f "$out/printed-page.pdf"
 ORVALIS_SHOTS=$out QT_QPA_PLATFORM=offscreen build/bin/test_gui_ImageViewTest printedPageHasTheHeaderLines >/dev/null
 pdftoppm -r 70 -png -singlefile "$out/printed-page.pdf" "$out/printed-page"
 echo "$out/printed-page.png"
+rm -f "$out/printed-chart.pdf"
+ORVALIS_SHOTS=$out QT_QPA_PLATFORM=offscreen build/bin/test_gui_ChartViewTest chartFilesOpenInTheChartWindowAndPrintToPdf >/dev/null
+pdftoppm -r 70 -png -singlefile "$out/printed-chart.pdf" "$out/printed-chart"
+echo "$out/printed-chart.png"
 echo "log:"
 tail -n 20 "$home/orvalis.log"

@@ -21,6 +21,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -242,6 +243,15 @@ private slots:
         QVERIFY(view->printToChosenDevice());
         setUserPrompts(nullptr);
         QVERIFY(readText(home_.file("two.pdf")).startsWith("%PDF"));
+        // scripts/screenshots.sh keeps the page to look at.
+        if (QString shots = qEnvironmentVariable("ORVALIS_SHOTS"); !shots.isEmpty())
+            QFile::copy(home_.file("two.pdf"), shots + "/printed-chart.pdf");
+        QProcess pdftotext;
+        pdftotext.start("pdftotext", {"-layout", home_.file("two.pdf"), "-"});
+        QVERIFY(pdftotext.waitForFinished(20000));
+        const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        for (const char* expected : {"Chart : two.zr1", "Trace : sine", "seconds"})
+            QVERIFY2(text.contains(expected), expected);
         QVERIFY(view->headerLines().contains("Chart : two.zr1"));
     }
 

@@ -62,7 +62,7 @@ void ChartAxisWindow::paintAxis(QPainter& p, const CAxis& axis, QRect area, doub
             const int w = fm.horizontalAdvance(text);
             const int left = std::clamp(x - w / 2, area.left(), area.right() - w);
             if (left <= lastLabelEnd + fm.averageCharWidth()) continue;
-            p.drawText(left, area.top() + major + fm.ascent() + 1, text);
+            p.drawText(left, area.top() + major + 2 + fm.ascent(), text);
             lastLabelEnd = left + w;
         }
         const QString caption = shownText(axis.caption());

@@ -16,10 +16,14 @@
 namespace {
 constexpr const char* NeedsLine = "Select a dimension line first: the profile follows the current line.";
 
-// The current dimension of the image's list when it is a line of two or more points.
+// The current dimension of the image's list when it is a line of two or more
+// points; without a current one (a document just opened), the list's last line.
 const CDim* currentLine(ZBasicDoc& doc) {
-    const CDim* dim = doc.currentDimList().currentDim();
-    return dim && dim->count() >= 2 ? dim : nullptr;
+    const CDimList& list = doc.currentDimList();
+    if (const CDim* dim = list.currentDim()) return dim->count() >= 2 ? dim : nullptr;
+    for (int i = list.GetCount() - 1; i >= 0; --i)
+        if (list.at(i)->count() >= 2) return list.at(i);
+    return nullptr;
 }
 
 // The profile windows open, one per image window.
@@ -37,8 +41,14 @@ void refreshProfile(ZBasicView& image, ZchartView& chart) {
     const uint32_t before = doc.trace(0) ? doc.trace(0)->size() : 0;
     const auto scales = source.scalesInUse();
     if (!doc.showProfile(*line, *picture, scales.x, scales.y, source.userUnits)) return;
-    // A line of another length shows whole again.
-    if (doc.trace(0) && doc.trace(0)->size() != before) chart.showAll();
+    // A new line shows whole, with the 256 grey levels from the bottom to near the top.
+    if (doc.trace(0) && doc.trace(0)->size() != before) {
+        chart.showAll();
+        ZRTrace& profile = *doc.trace(0);
+        profile.dispYOffset = 0;
+        profile.dispYScale = 256.0 / (std::max(50, chart.plotRect().height()) * 0.9);
+        doc.UpdateAllViews(nullptr, ZchartDoc::HintDisplay);
+    }
     doc.SetModifiedFlag(false);
 }
 
@@ -94,7 +104,10 @@ ZchartView* showHistogram(ZBasicView& image) {
     doc->SetTitle("Histogram " + source.GetTitle());
     doc->showTrace(std::move(histogram));
     doc->SetModifiedFlag(false);
-    return showChartWindow(std::move(doc));
+    ZchartView* chart = showChartWindow(std::move(doc));
+    chart->fitValues(*chart->document().trace(0));
+    chart->document().SetModifiedFlag(false);
+    return chart;
 }
 
 ZchartView* showLineScan(ZBasicView& image) {

@@ -89,14 +89,19 @@ ZchartView* showChartWindow(std::unique_ptr<ZchartDoc> doc) {
 }
 
 QSize ZchartView::sizeHint() const {
-    return {720, 420};
+    return {820, 480};
 }
 
 // ---- geometry ---------------------------------------------------------------
 
+int ZchartView::xAxisHeight() const {
+    // The axis's two lines (labels and caption) below the tick marks.
+    return std::max(xAxis_->axis.thickness(), xAxis_->axis.majorTickLength + 2 * fontMetrics().height() + 4);
+}
+
 QRect ZchartView::plotRect() const {
     const int yWidth = yAxis_->axis.thickness() + fontMetrics().height();
-    const int xHeight = xAxis_->axis.thickness();
+    const int xHeight = xAxisHeight();
     const int scrollHeight = scroll_->sizeHint().height();
     return {yWidth, 0, std::max(1, width() - yWidth), std::max(1, height() - xHeight - scrollHeight)};
 }
@@ -105,9 +110,10 @@ void ZchartView::layoutAxes() {
     const QRect plot = plotRect();
     const int scrollHeight = scroll_->sizeHint().height();
     yAxis_->setGeometry(0, 0, plot.left(), plot.height());
-    xAxis_->setGeometry(plot.left(), plot.bottom() + 1, plot.width(), xAxis_->axis.thickness());
+    xAxis_->setGeometry(plot.left(), plot.bottom() + 1, plot.width(), xAxisHeight());
     scroll_->setGeometry(plot.left(), height() - scrollHeight, plot.width(), scrollHeight);
-    // Resizing keeps the x at the left edge and the x per pixel: more or less shows.
+    // Resizing keeps the x range shown: the x per pixel follows the width.
+    if (view_.width > 0 && plot.width() != view_.width) view_.xScale *= double(view_.width) / plot.width();
     view_.width = plot.width();
     view_.height = plot.height();
 }
@@ -146,6 +152,25 @@ void ZchartView::showAll() {
     }
     updateAxes();
     updateScrollBar();
+    update();
+}
+
+void ZchartView::fitValues(ZRTrace& trace) {
+    const SampleRange all = wholeRange(trace);
+    if (all.empty() || !trace.vector || trace.vector->width() != 1) return;
+    double lo = 0, hi = 0; // the axis starts at 0 unless the values go below it
+    for (uint32_t k = all.first; k < all.last; ++k) {
+        const double v = userValue(trace, rawSample(trace, k));
+        if (!std::isfinite(v)) continue;
+        lo = std::min(lo, v), hi = std::max(hi, v);
+    }
+    const int height = std::max(50, plotRect().height());
+    if (!(hi > lo)) return;
+    // A tenth of the plot spare above the highest value.
+    trace.dispYScale = (hi - lo) / (height * 0.9);
+    trace.dispYOffset = int32_t(std::lround(-lo / trace.dispYScale));
+    rebuildScreenTraces();
+    updateAxes();
     update();
 }
 

@@ -43,6 +43,8 @@ public:
     void scrollPixels(double pixels);
     // Every sample of every trace across the plot.
     void showAll();
+    // Gives the trace the y scale and offset that show all its values in the plot.
+    void fitValues(ZRTrace& trace);
     std::optional<double> cursorX() const { return cursorX_; }
     void setCursorX(std::optional<double> x);
     // The x range of all traces; nullopt without samples.
@@ -87,6 +89,7 @@ private:
     friend class ZchartViewCommands;
     void rebuildScreenTraces();
     void layoutAxes();
+    int xAxisHeight() const;
     void updateAxes();
     void updateScrollBar();
     void updateStatus();

@@ -10,6 +10,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QResizeEvent>
 
 #include <ctime>
 #include <filesystem>
@@ -59,7 +60,12 @@ void ZchartView::print(QPrinter& printer) {
     const int headerBottom = y;
     p.drawLine(area.left(), headerBottom, area.right(), headerBottom);
 
-    // The chart as the window shows it, scaled to the page width below the header.
+    // The chart as the window shows it, scaled to the page width below the header
+    // (a window never shown is laid out first).
+    if (!fitted_) {
+        QResizeEvent resized(size(), size());
+        resizeEvent(&resized);
+    }
     const QRect plot = plotRect();
     const QSize chartSize(plot.right() + 1, plot.bottom() + 1 + xAxis_->height());
     const double scale = std::min(double(area.width()) / chartSize.width(),
@@ -67,7 +73,10 @@ void ZchartView::print(QPrinter& printer) {
     if (!(scale > 0)) return;
     p.translate(area.left(), headerBottom + lineHeight);
     p.scale(scale, scale);
-    p.setFont(font());
+    // The window's font in its own pixels, which the page scale then enlarges like everything else.
+    QFont chartFont = font();
+    chartFont.setPixelSize(QFontInfo(font()).pixelSize());
+    p.setFont(chartFont);
     QPen pen(Qt::black);
     pen.setCosmetic(true);
     p.setPen(pen);

@@ -2,6 +2,7 @@
 // examination, a synthetic nailfold picture and a results table with its rows.
 //   orvalis-demo-data DATAFOLDER
 #include "core/analysis/document/ZBasicDoc.h"
+#include "core/charts/ChartDocuments.h"
 #include "core/db/AppState.h"
 #include "core/db/CResultDoc.h"
 #include "core/db/DatabaseOpen.h"
@@ -46,6 +47,45 @@ bool writePicture(const std::string& path) {
         for (int x = 0; x < w; ++x)
             image.setPixel(x, y, uint8_t(std::clamp(px[size_t(y) * w + x] + noise(rng), 0.0, 255.0)));
     return image.save(path);
+}
+
+// The picture with one line across four loops as its current dimension, for the grey-level profile.
+bool writeProfiledImage(const std::string& exam) {
+    ZBasicDoc image;
+    image.quiet = true;
+    image.saveWholeImage = 1;
+    image.OnNewDocument();
+    if (!image.LoadImageFile(exam + "capillaries.bmp")) return false;
+    image.SetMagnification(1.25, 1.25, "x20 objective", 0, false, false);
+    image.SetUnits(true, "um");
+    CDimList& dims = image.lists[0];
+    dims.Add({30, 330}, 1);
+    dims.at(0)->AddPoint({340, 330});
+    return image.OnSaveDocument(exam + "profiled.cs1");
+}
+
+// A chart of two signals over 20 s: a pulse-like pressure and a slow flow, with two markers.
+bool writeChart(const std::string& path) {
+    CReviewDoc chart;
+    chart.quiet = true;
+    chart.OnNewDocument();
+    const uint32_t n = 4000;
+    auto make = [n](const char* name, const char* units, uint32_t colour, double scale, auto value) {
+        auto t = std::make_unique<ZRTrace>(8, n);
+        for (uint32_t i = 0; i < n; ++i) t->vector->set(i, value(i * 0.005));
+        t->name = name, t->yUnits = units, t->xUnits = "s", t->xStep = 0.005, t->colour = colour;
+        t->dispYScale = scale;
+        return t;
+    };
+    chart.addTrace(make("pressure", "mmHg", 0x2020D0, 0.35, [](double x) {
+        const double phase = std::fmod(x, 0.9) / 0.9;
+        return 80 + 35 * std::exp(-phase * 6) * std::sin(phase * 9) + 3 * std::sin(x * 0.7);
+    }));
+    chart.addTrace(make("flow", "PU", 0xC06000, 0.5,
+                        [](double x) { return 40 + 25 * std::sin(x * 0.45) + 6 * std::sin(x * 6.9); }));
+    chart.insertMarker(4.0, "occlusion");
+    chart.insertMarker(12.5, "release");
+    return chart.OnSaveDocument(path);
 }
 } // namespace
 
@@ -112,6 +152,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 5; ++i) dims.Add({110 + i * 78, 130 + (i % 2) * 10}, 0);
     image.history = "Equalise ROI (40,110)-(420,470).\r\n";
     if (!image.OnSaveDocument(exam + "measured.cs1")) return 1;
+    if (!writeProfiledImage(exam)) return 1;
+    if (!writeChart(exam + "pulse.zr1")) return 1;
     state.db.reset();
     std::printf("%s\n", exam.c_str());
     return 0;
