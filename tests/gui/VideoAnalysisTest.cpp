@@ -16,6 +16,7 @@
 #include "core/synth/SynthVideo.h"
 #include "gui/analysis/ImageDialogs.h"
 #include "gui/db/CResultView.h"
+#include "gui/charts/ZchartView.h"
 #include "gui/dynamic/CDidoRedView.h"
 #include "gui/dynamic/RunProgress.h"
 #include "gui/shell/WindowHost.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -133,6 +135,23 @@ private slots:
         QCOMPARE(results->document().rows.size(), size_t(1));
         QCOMPARE(QString::fromStdString(results->document().cellText(0, 0)),
                  QString::fromStdString(view->video().GetTitle() + " line1"));
+    }
+
+    void chartsOpenInChartWindowsAndBatchWorkSavesThem() {
+        const std::string path = writeVideo(home_, "focus", 8);
+        std::unique_ptr<CDidoRedView> view(CDidoRedView::open(path));
+        QVERIFY(view);
+        QVERIFY(view->onCommand(VideoCmd::FocusCheck));
+        QTRY_COMPARE(titles_.size(), qsizetype(1));
+        auto* chart = qobject_cast<ZchartView*>(hosted_[0]);
+        QVERIFY(chart);
+        QVERIFY(chart->document().traceCount() > 0);
+        QVERIFY2(QDir(home_.dir.path()).entryList({"focus*.zr1"}).isEmpty(), "nothing saved unasked");
+        // Batch work saves the chart beside the video and shows nothing.
+        RunProgress::setSynchronous(true);
+        QVERIFY(view->onCommand(VideoCmd::FocusCheck));
+        QCOMPARE(hosted_.size(), qsizetype(1));
+        QCOMPARE(QDir(home_.dir.path()).entryList({"focus*.zr1"}).size(), qsizetype(1));
     }
 
     void flyingSpotWindowStoresTheTypedValue() {

@@ -18,6 +18,7 @@
 #include <functional>
 
 class QSlider;
+class ZchartDoc;
 class QTimer;
 
 class CDidoRedView : public ZBasicView {
@@ -74,8 +75,8 @@ private:
     void toggleFlyingSpotWindow();
     // A result image in a window of its own, or saved beside the video in batch work.
     void showResult(std::unique_ptr<ZBasicDoc> result);
-    // Charts and line scans have no window yet: they are saved beside the video.
-    void keepResult(Document& result, const std::string& extension);
+    // A chart or line scan a command made: in a chart window, or in batch work saved beside the video.
+    void keepResult(std::unique_ptr<ZchartDoc> result);
     bool save(bool askForName);
     bool runFilter(int id);
     bool selectImagesDialog();

@@ -1,7 +1,7 @@
 // The video window's focus, averaging, width and velocity commands, and the
 // movement correction without display. Long ones run with a progress window;
 // in batch work they go through at once and their results are saved beside
-// the video instead of shown.
+// the video instead of shown; otherwise charts and line scans open in chart windows.
 
 #include "core/charts/ZchartDoc.h"
 #include "core/dynamic/VideoCommands.h"
@@ -12,6 +12,7 @@
 #include "core/linescan/ZlineScanDoc.h"
 #include "core/shell/Log.h"
 #include "gui/db/CResultView.h"
+#include "gui/charts/ZchartView.h"
 #include "gui/dynamic/CDidoRedView.h"
 #include "gui/dynamic/FlyingSpotWindow.h"
 #include "gui/dynamic/RunProgress.h"
@@ -63,7 +64,7 @@ bool CDidoRedView::onAnalysisCommand(int id) {
         auto run = doc.focusCheckRun();
         FocusCheckRun* raw = run.get();
         startRun(std::move(run), "Focus check video", [this, raw](bool ok) {
-            if (auto chart = ok ? raw->takeResult() : nullptr) keepResult(*chart, ".zr1");
+            if (auto chart = ok ? raw->takeResult() : nullptr) keepResult(std::move(chart));
         });
         return true;
     }
@@ -71,14 +72,14 @@ bool CDidoRedView::onAnalysisCommand(int id) {
         auto run = doc.widthsRun();
         WidthsRun* raw = run.get();
         startRun(std::move(run), "Capillary Width vs. time", [this, raw](bool ok) {
-            if (auto chart = ok ? raw->takeResult() : nullptr) keepResult(*chart, ".zr1");
+            if (auto chart = ok ? raw->takeResult() : nullptr) keepResult(std::move(chart));
         });
         return true;
     }
     case FlyingSpotChart: {
         auto chart = doc.flyingSpotChart();
         if (!chart) return false;
-        keepResult(*chart, ".zr1");
+        keepResult(std::move(chart));
         return true;
     }
     case CalculateCbv: {
@@ -94,7 +95,7 @@ bool CDidoRedView::onAnalysisCommand(int id) {
                 static const ColumnDefinition columns[] = {{0, 0, "line scan", 24, 24, 0},
                                                            {1, 0, "velocity", 10, 10, 0}};
                 CResultView::appendToOpenTable({line.scan->GetTitle(), velocity, {}}, columns);
-                keepResult(*line.scan, ".zrl"); // saving renames the scan after its file
+                keepResult(std::move(line.scan));
             }
             logPrintf("%s", text.c_str());
             if (!RunProgress::synchronous()) video_->prompts().message(text, UserPrompts::Icon::Information);
@@ -171,27 +172,20 @@ void CDidoRedView::showResult(std::unique_ptr<ZBasicDoc> result) {
     hostWindow(view, QString::fromStdString(view->document().GetTitle()));
 }
 
-void CDidoRedView::keepResult(Document& result, const std::string& extension) {
-    const std::string& videoTitle = video_->GetTitle();
-    std::string suffix = result.GetTitle();
-    if (suffix.compare(0, videoTitle.size(), videoTitle) == 0) suffix = suffix.substr(videoTitle.size());
-    std::string path = video_->besideVideo(suffix + extension);
-    if (path.empty() && !RunProgress::synchronous()) {
-        const std::string filter =
-            extension == ".zrl" ? "Linescans (*.zrl)|*.zrl||" : "Charts (*.zr1)|*.zr1||";
-        path = video_->prompts()
-                   .chooseSaveFile("Save " + result.GetTitle(), filter, result.GetTitle() + extension)
-                   .value_or(std::string());
-        if (path.empty()) return;
+void CDidoRedView::keepResult(std::unique_ptr<ZchartDoc> result) {
+    if (!result) return;
+    if (!RunProgress::synchronous()) {
+        // Shown in a chart window; saving it is the user's choice, as for any new chart.
+        showChartWindow(std::move(result));
+        return;
     }
-    const bool saved = !path.empty() && result.OnSaveDocument(path);
+    // Batch work: saved beside the video, named after it, never over an existing file.
+    const std::string& videoTitle = video_->GetTitle();
+    std::string suffix = result->GetTitle();
+    if (suffix.compare(0, videoTitle.size(), videoTitle) == 0) suffix = suffix.substr(videoTitle.size());
+    const std::string path = video_->besideVideo(suffix + result->defaultExtension());
+    const bool saved = !path.empty() && result->OnSaveDocument(path);
     logPrintf("%s %s\n", saved ? "saved" : "could not save", path.c_str());
-    if (RunProgress::synchronous()) return;
-    if (saved)
-        video_->prompts().message(result.GetTitle() + " was saved as " + path,
-                                  UserPrompts::Icon::Information);
-    else
-        video_->prompts().message("Cannot write " + path);
 }
 
 void CDidoRedView::toggleFlyingSpotWindow() {
