@@ -294,16 +294,17 @@ void ZchartView::paintPlot(QPainter& p, QRect area) {
 
     p.setRenderHint(QPainter::Antialiasing, false);
     std::vector<QPointF> points;
-    for (size_t i = 0; i < screens_.size(); ++i) {
-        CScreenTrace& s = *screens_[i];
+    for (const auto& screen : screens_) {
+        CScreenTrace& s = *screen;
         if (s.hidden() || dynamic_cast<C2DScreenTrace*>(&s)) continue;
         const std::vector<ChartPoint> outline = s.outline(v);
         if (outline.empty()) continue;
         points.resize(outline.size());
         for (size_t k = 0; k < outline.size(); ++k)
             points[k] = QPointF(std::clamp(outline[k].x, -1e6, 1e6), std::clamp(outline[k].y, -1e6, 1e6));
-        QPen pen(traceColour(s.trace->colour, inverse));
-        pen.setWidth(int(i) == doc_->activeTrace ? 2 : 1);
+        // One-pixel lines: a wider pen costs ten times as much on a dense trace.
+        QPen pen(traceColour(s.trace->colour, inverse), 1);
+        pen.setCosmetic(p.device()->devType() != QInternal::Printer);
         p.setPen(pen);
         p.drawPolyline(points.data(), int(points.size()));
         // Points are marked only where each sample has its own pixels.
