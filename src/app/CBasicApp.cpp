@@ -16,6 +16,7 @@
 #include "gui/charts/ZchartView.h"
 #include "gui/db/CResultView.h"
 #include "gui/dimensions/ZDimView.h"
+#include "gui/linescan/ZlineScanView.h"
 #include "gui/shell/QtUserPrompts.h"
 
 #include <QApplication>
@@ -136,10 +137,12 @@ void CBasicApp::connectDocumentTypes() {
     if (DocTemplate* fcf = templates_.find("fcfdoc"))
         fcf->open = [](const std::string& path) -> QWidget* { return fcfview::open(path); };
     // Charts, profiles and XY charts open in the chart window, which picks the
-    // document by the file's extension; line scans likewise.
-    for (const char* chart : {"CReviewDoc", "ZliveChartDoc", "xychartdoc", "ZlineScanBaseDoc"})
+    // document by the file's extension; line scans in the line-scan window.
+    for (const char* chart : {"CReviewDoc", "ZliveChartDoc", "xychartdoc"})
         if (DocTemplate* t = templates_.find(chart))
             t->open = [](const std::string& path) -> QWidget* { return ZchartView::open(path); };
+    for (DocTemplate* scan : templates_.findAll("ZlineScanBaseDoc"))
+        scan->open = [](const std::string& path) -> QWidget* { return ZlineScanView::open(path); };
     if (DocTemplate* dims = templates_.find("ZDimDoc"))
         dims->open = [](const std::string& path) -> QWidget* {
             // A dimension list is never read back: only the program's one list opens.

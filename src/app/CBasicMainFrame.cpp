@@ -13,6 +13,7 @@
 #include "core/dimensions/DimensionCommands.h"
 #include "core/dynamic/VideoCommands.h"
 #include "core/dynamic/flow/FcfCommands.h"
+#include "core/linescan/LineScanCommands.h"
 #include "core/settings/SettingsStore.h"
 #include "core/settings/WorkingDirectory.h"
 #include "core/shell/Log.h"
@@ -209,6 +210,7 @@ void CBasicMainFrame::buildMenus() {
     add("Vi&deo", videoItems);
     add("F&CF", fcfMenu());
     add("C&hart", chartMenu());
+    add("&Linescan", lineScanMenu());
     add("&View", {ViewToolbar,
                   ViewStatusBar,
                   Status,

@@ -25,6 +25,7 @@
 #include "gui/charts/ZchartView.h"
 #include "gui/cytoscan/OpenCytoscan.h"
 #include "gui/dynamic/CDidoRedView.h"
+#include "gui/linescan/ZlineScanView.h"
 #include "gui/shell/LocalRequests.h"
 
 #include <QApplication>
@@ -182,7 +183,7 @@ void CBasicMainFrame::registerHandlers() {
     on(CytoscanCmd::Open, [this] { openCytoscan(); });
     // The chart and line-scan windows of an image.
     auto imageActive = [this] { return qobject_cast<ZBasicView*>(activeView()) != nullptr; };
-    auto withImage = [this](ZchartView* (*open)(ZBasicView&)) {
+    auto withImage = [this](auto open) {
         return [this, open] {
             if (auto* image = qobject_cast<ZBasicView*>(activeView())) open(*image);
         };

@@ -14,6 +14,7 @@
 #include "gui/charts/ChartAxisWindow.h"
 #include "gui/charts/ImageCharts.h"
 #include "gui/charts/ZchartView.h"
+#include "gui/linescan/ZlineScanView.h"
 #include "gui/shell/WindowHost.h"
 
 #include <QApplication>
@@ -301,7 +302,7 @@ private slots:
         CDimList& list = image.document().currentDimList();
         list.Add({0, 0}, 1);
         list.at(0)->AddPoint({40, 0});
-        ZchartView* scan = showLineScan(image);
+        ZlineScanView* scan = showLineScan(image);
         QVERIFY(scan);
         QVERIFY(dynamic_cast<ZlineScanDoc*>(&scan->document()));
         delete scan;

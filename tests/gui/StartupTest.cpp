@@ -19,7 +19,7 @@
 #include "core/settings/SettingsStore.h"
 #include "core/shell/ShellCommands.h"
 #include "gui/analysis/ZBasicView.h"
-#include "gui/charts/ZchartView.h"
+#include "gui/linescan/ZlineScanView.h"
 #include "gui/db/CResultView.h"
 #include "gui/shell/LocalRequests.h"
 
@@ -415,7 +415,7 @@ private slots:
         frame->mdiArea()->setActiveSubWindow(frame->mdiArea()->subWindowList().front());
         frame->action(ImageCmd::Linescan)->trigger();
         QCOMPARE(windows(), 4);
-        QVERIFY(qobject_cast<ZchartView*>(frame->activeView()));
+        QVERIFY(qobject_cast<ZlineScanView*>(frame->activeView()));
         frame->mdiArea()->closeAllSubWindows();
     }
 

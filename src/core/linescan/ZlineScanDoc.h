@@ -31,6 +31,10 @@ public:
     // as a row of its own.
     bool setupScan(const void* owner, const ScanLine& line, double fps, bool fieldRows, std::string& error);
     void stopScan(const void* owner);
+
+    // Recalculate and the Hough transform (LineScanCommands.h), then the chart's commands.
+    bool OnCommand(int commandId) override;
+    bool commandState(int commandId, bool& enabled, bool& checked) override;
     const void* source() const { return owner_; }
     const ScanLine& line() const { return line_; }
 

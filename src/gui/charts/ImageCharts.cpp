@@ -6,6 +6,7 @@
 #include "core/linescan/ZlineScanDoc.h"
 #include "gui/analysis/ZBasicView.h"
 #include "gui/charts/ZchartView.h"
+#include "gui/linescan/ZlineScanView.h"
 #include "gui/shell/WindowHost.h"
 
 #include <QHash>
@@ -110,7 +111,7 @@ ZchartView* showHistogram(ZBasicView& image) {
     return chart;
 }
 
-ZchartView* showLineScan(ZBasicView& image) {
+ZlineScanView* showLineScan(ZBasicView& image) {
     ZBasicDoc& source = image.document();
     const CDim* dim = currentLine(source);
     const CZRimage* picture = source.GetImage();
@@ -132,7 +133,8 @@ ZchartView* showLineScan(ZBasicView& image) {
     }
     ZlineScanDoc* scan = doc.get();
     scan->addFrame(&image, *picture);
-    ZchartView* chart = showChartWindow(std::move(doc));
+    auto* chart = new ZlineScanView(std::move(doc));
+    hostWindow(chart, chart->windowTitle());
     // Every new frame the image window shows becomes a row.
     auto lastFrame = std::make_shared<int>(video ? video->currentFrame() : -1);
     QObject::connect(&image, &ZBasicView::shownChanged, chart,

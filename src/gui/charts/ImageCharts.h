@@ -6,6 +6,7 @@
 
 class ZBasicView;
 class ZchartView;
+class ZlineScanView;
 
 // Opens the profile window of `image`, or brings it forward when it is open.
 // Null (the user told) when the current dimension is not a line.
@@ -13,4 +14,4 @@ ZchartView* showGreyLevelProfile(ZBasicView& image);
 // The histogram of the image's grey levels (its ROI when it has one).
 ZchartView* showHistogram(ZBasicView& image);
 // A line-scan window fed by `image` from the frame shown on.
-ZchartView* showLineScan(ZBasicView& image);
+ZlineScanView* showLineScan(ZBasicView& image);

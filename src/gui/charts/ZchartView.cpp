@@ -32,8 +32,12 @@ QString number(double v) {
 constexpr int MarkerReach = 5;
 } // namespace
 
-ZchartView::ZchartView(std::unique_ptr<ZchartDoc> doc, QWidget* parent)
-    : QWidget(parent), doc_(std::move(doc)), xAxis_(new ChartAxisWindow(true, this)),
+ZchartView::ZchartView(std::unique_ptr<ZchartDoc> doc, QWidget* parent) : ZchartView(*doc, parent) {
+    owned_ = std::move(doc);
+}
+
+ZchartView::ZchartView(ZchartDoc& doc, QWidget* parent)
+    : QWidget(parent), doc_(&doc), xAxis_(new ChartAxisWindow(true, this)),
       yAxis_(new ChartAxisWindow(false, this)), scroll_(new QScrollBar(Qt::Horizontal, this)) {
     setObjectName("ZchartView");
     setMouseTracking(true);
@@ -131,7 +135,7 @@ void ZchartView::resizeEvent(QResizeEvent*) {
 std::optional<std::pair<double, double>> ZchartView::dataRange() const {
     std::optional<std::pair<double, double>> range;
     for (const auto& t : doc_->traces.traces) {
-        if (t->size() == 0) continue;
+        if (t->size() == 0 || (shows_ && !shows_(*t))) continue;
         const double a = sampleX(*t, 0), b = sampleX(*t, t->size() - 1) + t->xStep;
         const double lo = std::min(a, b), hi = std::max(a, b);
         if (!std::isfinite(lo) || !std::isfinite(hi)) continue;
@@ -148,7 +152,7 @@ void ZchartView::showAll() {
     if (!range || !view_.fit(range->first, range->second)) {
         // Nothing to show yet: the x per pixel the first trace was made to be shown at.
         view_.xLeft = 0;
-        if (const ZRTrace* t = doc_->active()) view_.xScale = t->dispXScale != 0 ? t->dispXScale : 1.0;
+        if (const CScreenTrace* s = activeScreen()) view_.xScale = s->xScale;
     }
     updateAxes();
     updateScrollBar();
@@ -216,7 +220,8 @@ void ZchartView::updateScrollBar() {
 void ZchartView::updateAxes() {
     CAxis& x = xAxis_->axis;
     CAxis& y = yAxis_->axis;
-    const ZRTrace* t = doc_->active();
+    const CScreenTrace* shown = activeScreen();
+    const ZRTrace* t = shown ? shown->trace : nullptr;
     x.title.clear();
     x.units = t ? t->xUnits : std::string();
     y.title = t ? t->name : std::string();
@@ -236,19 +241,36 @@ void ZchartView::updateAxes() {
 
 void ZchartView::rebuildScreenTraces() {
     screens_.clear();
-    for (const auto& t : doc_->traces.traces) screens_.push_back(makeScreenTrace(*t));
+    for (const auto& t : doc_->traces.traces)
+        screens_.push_back(!shows_ || shows_(*t) ? makeScreenTrace(*t) : nullptr);
+}
+
+void ZchartView::setTraceFilter(std::function<bool(const ZRTrace&)> shows) {
+    shows_ = std::move(shows);
+    rebuildScreenTraces();
+    showAll();
 }
 
 CScreenTrace* ZchartView::activeScreen() const {
     const int i = doc_->activeTrace;
-    return i >= 0 && size_t(i) < screens_.size() ? screens_[size_t(i)].get() : nullptr;
+    if (i >= 0 && size_t(i) < screens_.size() && screens_[size_t(i)]) return screens_[size_t(i)].get();
+    for (const auto& s : screens_)
+        if (s) return s.get();
+    return nullptr;
+}
+
+void ZchartView::claimActive() {
+    const CScreenTrace* s = activeScreen();
+    if (!s) return;
+    const int i = doc_->traces.indexOf(s->trace);
+    if (i >= 0 && i != doc_->activeTrace) doc_->activeTrace = i;
 }
 
 void ZchartView::OnUpdate(DocumentView*, long hint, void*) {
-    const bool hadSamples = !screens_.empty();
+    const bool hadSamples = activeScreen() != nullptr;
     rebuildScreenTraces();
     // The first traces of an empty chart are shown whole.
-    if (hint == ZchartDoc::HintTraces && !hadSamples && !screens_.empty()) showAll();
+    if (hint == ZchartDoc::HintTraces && !hadSamples && activeScreen()) showAll();
     setWindowTitle(shownText(doc_->GetTitle()));
     updateAxes();
     updateScrollBar();
@@ -283,7 +305,7 @@ void ZchartView::paintPlot(QPainter& p, QRect area) {
     // Pictures first, so that curves and markers show over them.
     for (const auto& s : screens_) {
         auto* picture = dynamic_cast<C2DScreenTrace*>(s.get());
-        if (!picture || s->hidden()) continue;
+        if (!picture || picture->hidden()) continue;
         C2DScreenTrace::Picture pic = picture->picture(v);
         if (!pic.image) continue;
         const CZRimage& img = *pic.image;
@@ -295,6 +317,7 @@ void ZchartView::paintPlot(QPainter& p, QRect area) {
     p.setRenderHint(QPainter::Antialiasing, false);
     std::vector<QPointF> points;
     for (const auto& screen : screens_) {
+        if (!screen) continue;
         CScreenTrace& s = *screen;
         if (s.hidden() || dynamic_cast<C2DScreenTrace*>(&s)) continue;
         const std::vector<ChartPoint> outline = s.outline(v);
@@ -331,6 +354,8 @@ void ZchartView::paintPlot(QPainter& p, QRect area) {
         }
     }
 
+    if (overlay_) overlay_(p, v, activeScreen());
+
     if (cursorX_ && p.device()->devType() != QInternal::Printer) {
         const double x = std::round(v.pixelOfX(*cursorX_)) + 0.5;
         p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
@@ -357,13 +382,13 @@ void ZchartView::setStatus(int pane, const QString& text) {
 }
 
 void ZchartView::updateStatus() {
-    const ZRTrace* t = doc_->active();
+    const ZRTrace* t = activeScreen() ? activeScreen()->trace : nullptr;
     if (cursorX_) {
         setStatus(0, QString("x = %1 %2").arg(number(*cursorX_), shownText(t ? t->xUnits : std::string())));
         std::optional<double> y;
-        if (CScreenTrace* s = activeScreen(); s && t && t->vector && t->vector->width() == 1)
+        if (CScreenTrace* s = activeScreen(); s && t->vector && t->vector->width() == 1)
             y = s->valueAtX(*cursorX_);
-        if (dynamic_cast<xychartdoc*>(doc_.get()))
+        if (dynamic_cast<xychartdoc*>(doc_))
             setStatus(1, y ? QString::fromStdString(xychartdoc::cursorText(*y)) : QString());
         else
             setStatus(1, y ? QString("%1 = %2 %3").arg(shownText(t->name), number(*y), shownText(t->yUnits))
@@ -395,6 +420,7 @@ double ZchartView::xOfPixel(int viewX) const {
 }
 
 void ZchartView::mousePressEvent(QMouseEvent* event) {
+    claimActive();
     if (event->button() != Qt::LeftButton || !plotRect().contains(event->position().toPoint())) return;
     dragStart_ = xOfPixel(event->position().toPoint().x());
 }
@@ -556,11 +582,13 @@ void ZchartView::contextMenuEvent(QContextMenuEvent* event) {
 
 void ZchartView::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
+    claimActive();
     for (int pane = 0; pane < 3; ++pane) showStatusPane(pane, status_[size_t(pane)]);
 }
 
 bool ZchartView::maySave() {
-    if (!doc_->IsModified() || doc_->quiet) return true;
+    // A pane leaves the question to the window that owns the document.
+    if (!owned_ || !doc_->IsModified() || doc_->quiet) return true;
     auto answer =
         doc_->prompts().question("Save changes to " + doc_->GetTitle() + "?", true, UserPrompts::Answer::No);
     if (answer == UserPrompts::Answer::Cancel) return false;

@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,7 +29,18 @@ class ZchartView : public QWidget, public DocumentView, public CommandTarget {
     Q_OBJECT
 public:
     explicit ZchartView(std::unique_ptr<ZchartDoc> doc, QWidget* parent = nullptr);
+    // A pane on a document another window owns (the panes of a line scan).
+    explicit ZchartView(ZchartDoc& doc, QWidget* parent = nullptr);
     ~ZchartView() override;
+
+    // Which traces this view draws (all when unset); the view works on the
+    // first of them when the document's active trace is not one.
+    void setTraceFilter(std::function<bool(const ZRTrace&)> shows);
+    // Drawn over the traces, in plot pixels (the line scan's velocity lines).
+    using Overlay = std::function<void(QPainter&, const ChartViewport&, const CScreenTrace*)>;
+    void setOverlay(Overlay overlay) { overlay_ = std::move(overlay); }
+    // The trace the axes and the status show: the active one, or the first shown.
+    CScreenTrace* activeScreen() const;
 
     // A window on the chart file at `path` (".zr1", ".zrxy", ".zrl"), or on a
     // new empty chart when `path` is empty; null when it cannot be read (the
@@ -94,13 +106,18 @@ private:
     void updateScrollBar();
     void updateStatus();
     void setStatus(int pane, const QString& text);
-    CScreenTrace* activeScreen() const;
+    // Makes this view's trace the document's active one (a click, the focus).
+    void claimActive();
     double xOfPixel(int viewX) const;
     // The axis windows' '+' and '-': zoom x, or the active trace's full scale.
     void onAxisMark(bool xAxis, char mark);
     bool maySave();
 
-    std::unique_ptr<ZchartDoc> doc_;
+    std::unique_ptr<ZchartDoc> owned_;
+    ZchartDoc* doc_;
+    std::function<bool(const ZRTrace&)> shows_;
+    Overlay overlay_;
+    // One per trace of the document; null for a trace this view does not draw.
     std::vector<std::unique_ptr<CScreenTrace>> screens_;
     ChartViewport view_;
     ChartAxisWindow* xAxis_;

@@ -12,10 +12,10 @@
 #include "core/linescan/ZlineScanDoc.h"
 #include "core/shell/Log.h"
 #include "gui/db/CResultView.h"
-#include "gui/charts/ZchartView.h"
 #include "gui/dynamic/CDidoRedView.h"
 #include "gui/dynamic/FlyingSpotWindow.h"
 #include "gui/dynamic/RunProgress.h"
+#include "gui/linescan/ZlineScanView.h"
 #include "gui/shell/WindowHost.h"
 
 #include <QApplication>
@@ -176,7 +176,7 @@ void CDidoRedView::keepResult(std::unique_ptr<ZchartDoc> result) {
     if (!result) return;
     if (!RunProgress::synchronous()) {
         // Shown in a chart window; saving it is the user's choice, as for any new chart.
-        showChartWindow(std::move(result));
+        showDocumentWindow(std::move(result));
         return;
     }
     // Batch work: saved beside the video, named after it, never over an existing file.

@@ -1,0 +1,187 @@
+#include "gui/linescan/ZlineScanView.h"
+
+#include "core/charts/CScreenTrace.h"
+#include "core/linescan/LineScanCommands.h"
+#include "core/shell/ShellCommands.h"
+#include "gui/charts/ZchartView.h"
+#include "gui/linescan/LineScanDialogs.h"
+#include "gui/shell/ShownText.h"
+#include "gui/shell/WindowHost.h"
+
+#include <QCloseEvent>
+#include <QPainter>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+bool isVelocityTrace(const ZRTrace& t) {
+    return t.name == LineScanTrace::Cbv || t.name == LineScanTrace::Correlation;
+}
+} // namespace
+
+ZlineScanView::ZlineScanView(std::unique_ptr<ZlineScanDoc> doc, QWidget* parent)
+    : QWidget(parent), doc_(std::move(doc)), splitter_(new QSplitter(Qt::Vertical, this)),
+      picture_(new ZchartView(*doc_, splitter_)), velocity_(new ZchartView(*doc_, splitter_)) {
+    setObjectName("ZlineScanView");
+    setWindowTitle(shownText(doc_->GetTitle()));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(splitter_);
+    splitter_->setStretchFactor(0, 3);
+    splitter_->setStretchFactor(1, 2);
+    picture_->setObjectName("scanPicture");
+    velocity_->setObjectName("scanVelocity");
+    velocity_->setTraceFilter(isVelocityTrace);
+    // The velocity lines (manual, Hough or from the correlation) over the space-time image.
+    picture_->setOverlay([this](QPainter& p, const ChartViewport& v, const CScreenTrace* screen) {
+        if (!screen || shown_ != LineScanTrace::Scan2D) return;
+        QPen pen(QColor(255, 200, 0));
+        pen.setCosmetic(true);
+        p.setPen(pen);
+        const int grabbed = doc_->grabbedLine();
+        for (size_t i = 0; i < doc_->manualLines.size(); ++i) {
+            const ScanSegment& s = doc_->manualLines[i];
+            pen.setColor(int(i) == grabbed ? QColor(255, 80, 80) : QColor(255, 200, 0));
+            p.setPen(pen);
+            p.drawLine(QPointF(v.pixelOfX(s.x1), screen->pixelOfValue(s.y1, v.height)),
+                       QPointF(v.pixelOfX(s.x2), screen->pixelOfValue(s.y2, v.height)));
+        }
+    });
+    doc_->AddView(this);
+    showPicture(doc_->twoDTrace(LineScanTrace::Scan2D) ? LineScanTrace::Scan2D : LineScanTrace::Scan);
+    resize(sizeHint());
+}
+
+ZlineScanView::~ZlineScanView() {
+    doc_->RemoveView(this);
+    // The panes go before the document they look at.
+    delete splitter_;
+}
+
+ZlineScanView* ZlineScanView::open(const std::string& path) {
+    auto doc = std::make_unique<ZlineScanDoc>();
+    if (path.empty()) {
+        if (!doc->OnNewDocument()) return nullptr;
+    } else {
+        if (!doc->OnOpenDocument(path)) return nullptr;
+        doc->SetPathName(path);
+    }
+    return new ZlineScanView(std::move(doc));
+}
+
+QWidget* showDocumentWindow(std::unique_ptr<ZchartDoc> doc) {
+    if (auto* scan = dynamic_cast<ZlineScanDoc*>(doc.get())) {
+        doc.release();
+        auto* view = new ZlineScanView(std::unique_ptr<ZlineScanDoc>(scan));
+        hostWindow(view, view->windowTitle());
+        return view;
+    }
+    return showChartWindow(std::move(doc));
+}
+
+void ZlineScanView::showPicture(const char* name) {
+    shown_ = name;
+    picture_->setTraceFilter([name = shown_](const ZRTrace& t) { return t.name == name; });
+    // The picture fills the pane's height: its rows over the plot.
+    if (CScreenTrace* s = picture_->activeScreen(); s && s->trace->vector) {
+        ZRTrace& t = *s->trace;
+        const double rows = double(t.vector->width()) * std::fabs(t.yFactor);
+        const int height = std::max(50, picture_->plotRect().height());
+        if (rows > 0) {
+            t.dispYScale = rows / height;
+            t.dispYOffset = int32_t(std::lround(-t.yZero / t.dispYScale));
+        }
+    }
+    doc_->UpdateAllViews(nullptr, ZchartDoc::HintDisplay);
+    picture_->showAll();
+}
+
+void ZlineScanView::OnUpdate(DocumentView*, long hint, void*) {
+    setWindowTitle(shownText(doc_->GetTitle()) + (doc_->IsModified() ? "*" : ""));
+    // New traces (a scan set up, a file read): the picture fitted again, the velocity chart whole.
+    if (hint == ZchartDoc::HintTraces && !fitted_ && isVisible()) {
+        fitted_ = true;
+        showPicture(shown_.c_str());
+        if (ZRTrace* cbv = doc_->oneDTrace(LineScanTrace::Cbv)) velocity_->fitValues(*cbv);
+    }
+}
+
+ZchartView* ZlineScanView::activePane() const {
+    return velocity_->hasFocus() ? velocity_ : picture_;
+}
+
+bool ZlineScanView::cbvParameters() {
+    if (!askCbvParameters(this, *doc_)) return false;
+    doc_->saveScanSettings();
+    if (!doc_->rowsInOrder().empty()) {
+        doc_->recalculate();
+        showMadeCharts();
+    }
+    return true;
+}
+
+void ZlineScanView::showMadeCharts() {
+    if (doc_->cbvVsCoefChart) showChartWindow(std::move(doc_->cbvVsCoefChart));
+    if (doc_->cbvVsCorrelChart) showChartWindow(std::move(doc_->cbvVsCorrelChart));
+}
+
+bool ZlineScanView::commandState(int id, bool& enabled, bool& checked) {
+    using namespace LineScanCmd;
+    switch (id) {
+    case ShowScan:
+    case ShowHough:
+    case ShowCorrelogram: {
+        const char* name = id == ShowScan    ? LineScanTrace::Scan2D
+                           : id == ShowHough ? LineScanTrace::Hough
+                                             : LineScanTrace::Correlogram;
+        enabled = doc_->twoDTrace(name) != nullptr;
+        checked = shown_ == name;
+        return true;
+    }
+    case CbvParameters:
+        enabled = true;
+        checked = false;
+        return true;
+    default:
+        return activePane()->commandState(id, enabled, checked);
+    }
+}
+
+bool ZlineScanView::onCommand(int id) {
+    using namespace LineScanCmd;
+    bool enabled = false, checked = false;
+    switch (id) {
+    case ShowScan:
+    case ShowHough:
+    case ShowCorrelogram:
+        if (!commandState(id, enabled, checked) || !enabled) return false;
+        showPicture(id == ShowScan    ? LineScanTrace::Scan2D
+                    : id == ShowHough ? LineScanTrace::Hough
+                                      : LineScanTrace::Correlogram);
+        return true;
+    case CbvParameters:
+        return cbvParameters();
+    case Recalculate: {
+        const bool done = activePane()->onCommand(id);
+        if (done) showMadeCharts();
+        return done;
+    }
+    default:
+        return activePane()->onCommand(id);
+    }
+}
+
+void ZlineScanView::closeEvent(QCloseEvent* event) {
+    if (doc_->IsModified() && !doc_->quiet) {
+        const auto answer = doc_->prompts().question("Save changes to " + doc_->GetTitle() + "?", true,
+                                                     UserPrompts::Answer::No);
+        if (answer == UserPrompts::Answer::Cancel ||
+            (answer == UserPrompts::Answer::Yes && !doc_->DoSave(false))) {
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+}

@@ -1,0 +1,60 @@
+#pragma once
+// ZlineScanView: the window of a line scan. The upper pane shows one picture
+// of the scan (the space-time image "scan2D", the Hough accumulator or the
+// correlogram) with the velocity lines drawn over the space-time image; the
+// lower pane charts the velocity ("cbv") and the correlation per row. Both
+// panes are chart views on the one document this window owns.
+
+#include "core/linescan/ZlineScanDoc.h"
+#include "gui/shell/CommandTarget.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+class ZchartView;
+class QSplitter;
+
+class ZlineScanView : public QWidget, public DocumentView, public CommandTarget {
+    Q_OBJECT
+public:
+    explicit ZlineScanView(std::unique_ptr<ZlineScanDoc> doc, QWidget* parent = nullptr);
+    ~ZlineScanView() override;
+
+    // A window on the ".zrl" file at `path`; null when it cannot be read (the reason was shown).
+    static ZlineScanView* open(const std::string& path);
+
+    ZlineScanDoc& document() { return *doc_; }
+    ZchartView* picturePane() const { return picture_; }
+    ZchartView* velocityPane() const { return velocity_; }
+    // The trace the upper pane shows (LineScanTrace::Scan2D, Hough or Correlogram).
+    const std::string& pictureShown() const { return shown_; }
+    void showPicture(const char* name);
+
+    QSize sizeHint() const override { return {820, 640}; }
+    void OnUpdate(DocumentView* sender, long hint, void* hintObject) override;
+    bool commandState(int id, bool& enabled, bool& checked) override;
+    bool onCommand(int id) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // The pane that has the focus, else the picture.
+    ZchartView* activePane() const;
+    bool cbvParameters();
+    // The charts a recalculation made, each in a window of its own.
+    void showMadeCharts();
+
+    std::unique_ptr<ZlineScanDoc> doc_;
+    QSplitter* splitter_;
+    ZchartView* picture_;
+    ZchartView* velocity_;
+    std::string shown_;
+    bool fitted_ = false;
+};
+
+// Opens a chart document in the window that suits it: a line scan in a
+// ZlineScanView, any other chart in a chart window. Returns the window.
+QWidget* showDocumentWindow(std::unique_ptr<ZchartDoc> doc);

@@ -1,0 +1,139 @@
+// The line-scan window: a scan along a video's line filled one row per frame
+// as the video steps, its pictures and velocity chart, the "CBV calculation
+// parameters" dialog recalculating, and ".zrl" files opening in it.
+#include "GuiTestSupport.h"
+
+#include "core/dynamic/CDidoRedDoc.h"
+#include "core/linescan/LineScanCommands.h"
+#include "core/settings/SettingsStore.h"
+#include "core/shell/AppPaths.h"
+#include "gui/charts/ImageCharts.h"
+#include "gui/charts/ZchartView.h"
+#include "gui/dynamic/CDidoRedView.h"
+#include "gui/dynamic/RunProgress.h"
+#include "gui/linescan/ZlineScanView.h"
+#include "gui/shell/WindowHost.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+constexpr int Width = 64, Height = 48, Speed = 4; // points per frame
+
+// A movie of `n` frames: bright, with dark cells of random grey scattered along rows 18-22 moving right by
+// Speed each frame (no period, so only the true shift correlates).
+std::string writeFlowMovie(const QString& path, int n) {
+    std::FILE* f = std::fopen(path.toStdString().c_str(), "wb");
+    auto words = [f](std::initializer_list<int32_t> w) {
+        for (int32_t v : w) std::fwrite(&v, 4, 1, f);
+    };
+    words({-23, -2, 36, 0, 0, Width, Height, 0, 0, 0});
+    for (int i = 0; i < n; ++i) {
+        std::vector<uint8_t> frame(Width * Height, 200);
+        for (int y = 18; y <= 22; ++y)
+            for (int x = 0; x < Width; ++x) {
+                uint32_t u = uint32_t(x - Speed * i + Speed * n) * 2654435761u;
+                u ^= u >> 15;
+                frame[size_t(y * Width + x)] = uint8_t(u % 3 == 0 ? 40 + u % 80 : 200);
+            }
+        std::fwrite(frame.data(), 1, frame.size(), f);
+    }
+    words({n, 0});
+    std::fclose(f);
+    return path.toStdString();
+}
+
+void answerCbvDialog(int gap) {
+    QTimer::singleShot(0, [gap] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        dialog->findChild<QSpinBox*>("gap")->setValue(gap);
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+}
+
+double medianAccepted(const std::vector<double>& v) {
+    std::vector<double> accepted;
+    for (double x : v)
+        if (x != -1.0) accepted.push_back(x);
+    if (accepted.empty()) return -1;
+    std::nth_element(accepted.begin(), accepted.begin() + long(accepted.size() / 2), accepted.end());
+    return accepted[accepted.size() / 2];
+}
+} // namespace
+
+class LineScanViewTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        initAppPaths(home_.dir.filePath("orvalis").toStdString(), "orvalis");
+        setWindowHost([this](QWidget* view, const QString&) { hosted_.push_back(view); });
+    }
+
+    void aVideoSteppedFillsTheScanAndTheDialogRecalculates() {
+        auto video = std::make_unique<CDidoRedDoc>();
+        video->quiet = true;
+        video->OnNewDocument();
+        QVERIFY(video->importMovie(writeFlowMovie(home_.file("flow.mve"), 24)));
+        video->fps = 25;
+        CDidoRedView view(std::move(video));
+        CDimList& list = view.document().currentDimList();
+        list.Add({4, 20}, 1);
+        list.at(0)->AddPoint({59, 20});
+        view.goToFrame(0);
+
+        ZlineScanView* scan = showLineScan(view);
+        QVERIFY(scan);
+        ZlineScanDoc& doc = scan->document();
+        QCOMPARE(scan->pictureShown(), std::string(LineScanTrace::Scan2D));
+        QCOMPARE(int(doc.rowsInOrder().size()), 1);
+        // Each frame the video shows becomes a row; showing the same frame again adds none.
+        for (int i = 1; i < 24; ++i) view.goToFrame(i);
+        view.goToFrame(23);
+        QCOMPARE(int(doc.rowsInOrder().size()), 24);
+        // Cells moving 4 points per 40 ms row: 100 points per second.
+        QVERIFY(std::fabs(medianAccepted(doc.velocities()) - 100.0) < 100 * 0.05);
+
+        // The picture pane shows the space-time image, the lower pane the velocity.
+        QVERIFY(scan->picturePane()->activeScreen());
+        QCOMPARE(scan->picturePane()->activeScreen()->trace->name, std::string(LineScanTrace::Scan2D));
+        QVERIFY(scan->velocityPane()->activeScreen());
+        bool enabled = false, checked = false;
+        QVERIFY(scan->commandState(LineScanCmd::ShowCorrelogram, enabled, checked) && enabled && !checked);
+        QVERIFY(scan->onCommand(LineScanCmd::ShowCorrelogram));
+        QCOMPARE(scan->picturePane()->activeScreen()->trace->name, std::string(LineScanTrace::Correlogram));
+
+        // The dialog writes its values to the settings and recalculates: with gap 2 the rows are
+        // correlated two apart, and the velocity stays the same.
+        answerCbvDialog(2);
+        QVERIFY(scan->onCommand(LineScanCmd::CbvParameters));
+        QCOMPARE(doc.gap, 2);
+        QCOMPARE(settings().getInt("correlation", "gap", 0), 2);
+        QVERIFY(std::fabs(medianAccepted(doc.velocities()) - 100.0) < 100 * 0.05);
+
+        // Saved, it opens again in a line-scan window.
+        QVERIFY(doc.OnSaveDocument(home_.path("flow.zrl")));
+        std::unique_ptr<ZlineScanView> reopened(ZlineScanView::open(home_.path("flow.zrl")));
+        QVERIFY(reopened);
+        QCOMPARE(int(reopened->document().rowsInOrder().size()), 24);
+        QVERIFY(reopened->onCommand(LineScanCmd::Recalculate));
+        QVERIFY(std::fabs(medianAccepted(reopened->document().velocities()) - 100.0) < 100 * 0.05);
+        delete scan;
+        settings().setInt("correlation", "gap", 1);
+    }
+
+private:
+    ProgramHome home_;
+    std::vector<QWidget*> hosted_;
+};
+
+QTEST_MAIN(LineScanViewTest)
+#include "LineScanViewTest.moc"
