@@ -17,6 +17,7 @@
 #   profile.png         the grey-level profile of an image's line, opened from the Analysis menu beside it
 #   histogram.png       the grey-level histogram of that image
 #   printed-chart.png   the chart's page printed to PDF (also printed-chart.pdf)
+#   linescan.png        a line scan along a synthetic capillary: space-time image over its velocity chart
 # Usage: scripts/screenshots.sh [OUTDIR]   (default shots/, which git ignores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -152,6 +153,10 @@ shoot profile "$analysis
   $tile" "${exam}profiled.cs1"
 shoot histogram "${analysis/Up Up Return/Up Up Up Return}
   $tile" "${exam}profiled.cs1"
+# A line scan of a flowing synthetic capillary, made by the command-line tool.
+build/bin/orvalis-cli synth video "$home/flow.avi" --frames 200 --width 320 --height 240 --seed 3 --flow 3 >/dev/null
+build/bin/orvalis-cli linescan "$home/flow.avi" --line 82,154,82,74 --save "$home/flow.zrl" >/dev/null
+shoot linescan ":" "$home/flow.zrl"
 # The printed page of a measured image, from the GUI test's print to PDF.
 rm -f "$out/printed-page.pdf"
 ORVALIS_SHOTS=$out QT_QPA_PLATFORM=offscreen build/bin/test_gui_ImageViewTest printedPageHasTheHeaderLines >/dev/null

@@ -92,6 +92,7 @@ private slots:
 
         ZlineScanView* scan = showLineScan(view);
         QVERIFY(scan);
+        scan->show();
         ZlineScanDoc& doc = scan->document();
         QCOMPARE(scan->pictureShown(), std::string(LineScanTrace::Scan2D));
         QCOMPARE(int(doc.rowsInOrder().size()), 1);
@@ -106,6 +107,7 @@ private slots:
         QVERIFY(scan->picturePane()->activeScreen());
         QCOMPARE(scan->picturePane()->activeScreen()->trace->name, std::string(LineScanTrace::Scan2D));
         QVERIFY(scan->velocityPane()->activeScreen());
+        QCOMPARE(scan->velocityPane()->activeScreen()->trace->name, std::string(LineScanTrace::Cbv));
         bool enabled = false, checked = false;
         QVERIFY(scan->commandState(LineScanCmd::ShowCorrelogram, enabled, checked) && enabled && !checked);
         QVERIFY(scan->onCommand(LineScanCmd::ShowCorrelogram));

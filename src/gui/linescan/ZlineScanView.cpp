@@ -50,8 +50,24 @@ ZlineScanView::ZlineScanView(std::unique_ptr<ZlineScanDoc> doc, QWidget* parent)
         }
     });
     doc_->AddView(this);
-    showPicture(doc_->twoDTrace(LineScanTrace::Scan2D) ? LineScanTrace::Scan2D : LineScanTrace::Scan);
+    // The velocity gives the lower pane its axis; the correlation is drawn with it.
+    if (ZRTrace* cbv = doc_->oneDTrace(LineScanTrace::Cbv)) doc_->activeTrace = doc_->traces.indexOf(cbv);
+    shown_ = doc_->twoDTrace(LineScanTrace::Scan2D) ? LineScanTrace::Scan2D : LineScanTrace::Scan;
+    picture_->setTraceFilter([name = shown_](const ZRTrace& t) { return t.name == name; });
     resize(sizeHint());
+}
+
+void ZlineScanView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    fitPanes();
+}
+
+void ZlineScanView::fitPanes() {
+    if (fitted_ || !doc_->twoDTrace(LineScanTrace::Scan2D)) return;
+    fitted_ = true;
+    showPicture(shown_.c_str());
+    if (ZRTrace* cbv = doc_->oneDTrace(LineScanTrace::Cbv)) velocity_->fitValues(*cbv);
+    velocity_->showAll();
 }
 
 ZlineScanView::~ZlineScanView() {
@@ -100,12 +116,8 @@ void ZlineScanView::showPicture(const char* name) {
 
 void ZlineScanView::OnUpdate(DocumentView*, long hint, void*) {
     setWindowTitle(shownText(doc_->GetTitle()) + (doc_->IsModified() ? "*" : ""));
-    // New traces (a scan set up, a file read): the picture fitted again, the velocity chart whole.
-    if (hint == ZchartDoc::HintTraces && !fitted_ && isVisible()) {
-        fitted_ = true;
-        showPicture(shown_.c_str());
-        if (ZRTrace* cbv = doc_->oneDTrace(LineScanTrace::Cbv)) velocity_->fitValues(*cbv);
-    }
+    // The first traces (a scan set up): the picture fitted to its pane, the velocity chart whole.
+    if (hint == ZchartDoc::HintTraces && isVisible()) fitPanes();
 }
 
 ZchartView* ZlineScanView::activePane() const {

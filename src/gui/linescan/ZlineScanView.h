@@ -39,8 +39,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // Once, when shown with traces: the picture fills its pane, the velocity chart shows whole.
+    void fitPanes();
     // The pane that has the focus, else the picture.
     ZchartView* activePane() const;
     bool cbvParameters();
