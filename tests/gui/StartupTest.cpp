@@ -19,8 +19,8 @@
 #include "core/settings/SettingsStore.h"
 #include "core/shell/ShellCommands.h"
 #include "gui/analysis/ZBasicView.h"
-#include "gui/linescan/ZlineScanView.h"
 #include "gui/db/CResultView.h"
+#include "gui/linescan/ZlineScanView.h"
 #include "gui/shell/LocalRequests.h"
 
 #include <QLabel>
