@@ -109,9 +109,10 @@ double amcDescend(const AmcLevel& level, int& x, int& y, uint32_t& flags, std::o
     return best;
 }
 
-double amcExhaustive(const AmcLevel& level, int& x, int& y, uint32_t& flags) {
-    // The offsets at which every region lies inside the frame.
-    int minX = INT_MIN, maxX = INT_MAX, minY = INT_MIN, maxY = INT_MAX;
+namespace {
+// The offsets at which every region lies inside the frame; false when there are none.
+bool fittingOffsets(const AmcLevel& level, int& minX, int& maxX, int& minY, int& maxY) {
+    minX = INT_MIN, maxX = INT_MAX, minY = INT_MIN, maxY = INT_MAX;
     bool any = false;
     for (const AmcRegion& region : level.regions) {
         const LevelRect g = atLevel(level, region);
@@ -122,7 +123,13 @@ double amcExhaustive(const AmcLevel& level, int& x, int& y, uint32_t& flags) {
         minY = std::max(minY, g.bottom - level.frame.height);
         maxY = std::min(maxY, g.top);
     }
-    if (!any || minX > maxX || minY > maxY) {
+    return any && minX <= maxX && minY <= maxY;
+}
+} // namespace
+
+double amcExhaustive(const AmcLevel& level, int& x, int& y, uint32_t& flags) {
+    int minX, maxX, minY, maxY;
+    if (!fittingOffsets(level, minX, maxX, minY, maxY)) {
         flags |= AmcFailure::NoRects;
         return AmcWorstCost;
     }
@@ -142,6 +149,24 @@ double amcExhaustive(const AmcLevel& level, int& x, int& y, uint32_t& flags) {
             }
         }
     return bestCost;
+}
+
+bool amcCostSurface(const AmcLevel& level, CZRimage& map, int& zeroX, int& zeroY) {
+    int minX, maxX, minY, maxY;
+    if (!fittingOffsets(level, minX, maxX, minY, maxY)) return false;
+    if (!map.resizedata(maxX - minX + 1, maxY - minY + 1, 1)) return false;
+    map.colourSet = ColourSet::Grey;
+    for (int dy = minY; dy <= maxY; ++dy) {
+        uint8_t* row = map.row(dy - minY);
+        for (int dx = minX; dx <= maxX; ++dx) {
+            uint32_t ignored = 0;
+            const double rms = std::sqrt(amcCost(level, dx, dy, ignored));
+            row[dx - minX] = uint8_t(std::min(int(4 * rms), 255));
+        }
+    }
+    zeroX = -minX;
+    zeroY = -minY;
+    return true;
 }
 
 bool amcBin2x2(CZRimage& out, const CZRimage& source) {

@@ -38,6 +38,12 @@ double amcDescend(const AmcLevel& level, int& x, int& y, uint32_t& flags, std::o
 // AmcFailure::NoRects set (and x, y unchanged) when there is no such offset.
 double amcExhaustive(const AmcLevel& level, int& x, int& y, uint32_t& flags);
 
+// The cost of every offset at which all regions fit, as an image: pixel
+// (dx - minX, dy - minY) = min(trunc(4 x rms), 255), so dark is a good fit.
+// (zeroX, zeroY) is where the offset (0, 0) lies (it may be outside the map).
+// False when no offset fits every region.
+bool amcCostSurface(const AmcLevel& level, CZRimage& map, int& zeroX, int& zeroY);
+
 // `source` at half its width and height, each pixel the rounded mean of a
 // 2 x 2 block (colour channel by channel). Keeping every second column, as
 // the picture command "Bin" does, aliases fine detail and misleads the coarse

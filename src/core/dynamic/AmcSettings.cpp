@@ -47,6 +47,25 @@ bool AmcSettings::save(const SettingsStore& store) const {
     return ok;
 }
 
+void AmcSettings::takeParameters(const AmcSettings& e) {
+    window = e.window;
+    range = e.range;
+    limit = e.limit;
+    amclimit2 = e.amclimit2;
+    resolution = e.resolution;
+    step = e.step;
+    method = e.method;
+    lowpass = e.lowpass;
+    newRgnOld = e.newRgnOld;
+    threshold = e.threshold;
+    factor = e.factor;
+    basemethod = e.basemethod;
+    ref = e.ref;
+    restart = e.restart;
+    autothreshold = e.autothreshold;
+    showProgress = e.showProgress;
+}
+
 ImageRect AmcSettings::referenceRect(int width, int height) const {
     // A percentage outside 0..100 would put the window outside the frame.
     const double percent = std::clamp(std::isfinite(ref) ? ref : 50.0, 0.0, 100.0);

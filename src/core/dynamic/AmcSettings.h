@@ -70,6 +70,8 @@ struct AmcSettings {
 
     void load(const SettingsStore& store);
     bool save(const SettingsStore& store) const;
+    // The stored settings of `edited` (the parameters dialog's), leaving the run state.
+    void takeParameters(const AmcSettings& edited);
 
     // The centred reference window of `ref` percent of a width x height frame.
     ImageRect referenceRect(int width, int height) const;

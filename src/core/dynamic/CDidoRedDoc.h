@@ -155,6 +155,35 @@ public:
     std::unique_ptr<ZBasicDoc> amcBaseDocument;
     // "Reset offsets to zero" on the range.
     bool resetOffsets();
+    // The parameters dialog's OK: takes and stores the "movement" settings;
+    // refused while a run is in progress.
+    bool setAmcParameters(const AmcSettings& edited);
+    // "Edit AMC regions": the "amc" list shown and current, and the engine set
+    // to the regions (stored); off hides it again and goes back to the list
+    // that was current.
+    void setAmcRegionEditing(bool on);
+    bool amcRegionEditing() const { return amcRegionEditing_; }
+    // Gives every unlabelled region of the "amc" list the number of the frame
+    // shown, the frame it was drawn on. Returns how many were labelled.
+    int labelNewAmcRegions();
+    // "&Correlate": the rms map of frame `second` against frame `first`, both
+    // binned `bins` times, as a new image document; null with a message when
+    // a number is out of range.
+    std::unique_ptr<ZBasicDoc> correlateFrames(int first, int second, int bins);
+    // The same after asking "First image number", "Second image number" and
+    // "Number of bin steps to use"; null when a question is cancelled.
+    std::unique_ptr<ZBasicDoc> OnCorrelate();
+    // "full AMC regions correlation": a run is prepared as for a start, the
+    // regions of its base are compared with the frame shown at every shift of
+    // the coarsest level, and the run is finished again (an engine-1 base is
+    // then in amcBaseDocument). Null with a message when no run can start.
+    std::unique_ptr<ZBasicDoc> amcRegionsCorrelation();
+
+    // --- manual movement correction ---
+    // Moves the frame shown by (dx, dy) (its header follows).
+    bool moveFrame(int dx, int dy);
+    // Moves every frame after the one shown, up to the range end.
+    bool shiftLaterFrames(int dx, int dy);
     // "Export Movement correction results...": the file written, or nothing.
     std::optional<std::string> exportMovementResults();
 
@@ -214,4 +243,6 @@ private:
     void readRecordExtension(Archive& ar);
     void writeRecordExtension(Archive& ar);
     std::vector<FrameHeader> storedHeaders_; // the record's table, for a movie not yet open
+    bool amcRegionEditing_ = false;
+    int listBeforeRegions_ = UserList;
 };

@@ -43,6 +43,16 @@ inline constexpr int AllWidthsAndVelocities = 4041;
 inline constexpr int FocusSettings = 33077; // the image windows' command, on the Video menu too
 inline constexpr int FlyingSpotWindow = ShellCmd::FlyingSpot;
 inline constexpr int AmcWithoutDisplay = ShellCmd::AmcWithoutDisplay; // also the command line's /m
+// Movement correction: the toolbar's three, and the Video menu's.
+inline constexpr int RunAmc = ShellCmd::AutoMovementCorrection; // with display, or at once
+inline constexpr int EditAmcRegions = ShellCmd::EditAmcRegions;
+inline constexpr int DragImage = ShellCmd::ManualCorrection;
+inline constexpr int AmcParameters = 33216;
+inline constexpr int ResetOffsets = 33217;
+inline constexpr int ExportAmcResults = 33218;
+inline constexpr int TrackMovement = 33219;
+inline constexpr int Correlate = 33220;
+inline constexpr int AmcRegionsCorrelation = 33221;
 // Flow (core/dynamic/flow).
 inline constexpr int CalculateFcf = 33260;
 inline constexpr int SpeedByRms = 33261;

@@ -47,7 +47,8 @@ QCursor toolCursor(int tool, bool ctrl, bool shift) {
         {Tool::Roi, "ROI"},         {Tool::Origin, "O"},    {Tool::Counting, "+1"},
         {Tool::DimensionLine, "L"}, {Tool::Polyline, "PL"}, {Tool::FreehandLine, "FL"},
         {Tool::Crosshair, "X"},     {Tool::Circle, "C"},    {Tool::Polygon, "PG"},
-        {Tool::FreehandArea, "FA"}, {Tool::Trace, "T"},     {Tool::DustMark, "D"}};
+        {Tool::FreehandArea, "FA"}, {Tool::Trace, "T"},     {Tool::DustMark, "D"},
+        {Tool::AmcRegion, "R"}};
     auto sign = signs.find(tool);
     return cache[tool] = signedCross(sign == signs.end() ? QString::number(tool) : QString(sign->second));
 }

@@ -129,7 +129,7 @@ void CDidoRedView::paintEvent(QPaintEvent* event) {
 
 void CDidoRedView::goToFrame(int i) {
     if (!video_->hasFrames()) return;
-    video_->selectFrame(i); // updates every view of the document
+    manual_.goToFrame(*video_, i); // updates every view of the document
 }
 
 void CDidoRedView::play(bool loop) {
@@ -169,7 +169,9 @@ void CDidoRedView::startRun(std::unique_ptr<MovieRun> run, const QString& title,
             view->video_->UpdateAllViews(nullptr);
         },
         [view = QPointer<CDidoRedView>(this)] {
-            if (view) view->video_->UpdateAllViews(nullptr);
+            if (!view) return;
+            view->video_->syncImage(); // a run may have moved the frame shown
+            view->video_->UpdateAllViews(nullptr);
         });
     placeSlider();
 }
@@ -313,6 +315,7 @@ bool CDidoRedView::commandState(int id, bool& enabled, bool& checked) {
     default:
         break;
     }
+    if (amcCommandState(id, enabled, checked)) return true;
     if (analysisCommandState(id, enabled)) {
         enabled = enabled && idle;
         checked = id == VideoCmd::FlyingSpotWindow && flyingSpot_ && flyingSpot_->isVisible();
@@ -419,6 +422,7 @@ bool CDidoRedView::onCommand(int id) {
     default:
         break;
     }
+    if (bool on = false, mark = false; amcCommandState(id, on, mark)) return onAmcCommand(id);
     if (analysisCommandState(id, enabled)) return onAnalysisCommand(id);
     if (findFilterCommand(id)) return runFilter(id);
     if (bool on = false, mark = false; flowCommandState(id, on, mark)) return onFlowCommand(id);

@@ -8,6 +8,7 @@
 // Ownership: the view owns its document (through ZBasicView).
 
 #include "core/dynamic/CDidoRedDoc.h"
+#include "core/dynamic/ManualMovement.h"
 #include "core/dynamic/VideoPlayback.h"
 #include "gui/analysis/ZBasicView.h"
 #include "gui/dynamic/FlyingSpotWindow.h"
@@ -42,7 +43,9 @@ public:
     // The long command in progress, or null.
     RunProgress* progress() const { return progress_; }
 
+    // Goes to frame i (a track-mode drag goes along).
     void goToFrame(int i);
+    ManualMovement& manualCorrection() { return manual_; }
     void play(bool loop);
     void stopPlayback();
 
@@ -56,6 +59,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
@@ -87,6 +92,15 @@ private:
     void startRun(std::unique_ptr<MovieRun> run, const QString& title,
                   std::function<void(MovieRun&, bool)> after);
     bool propertiesDialog();
+    // Movement correction (CDidoRedViewAmc.cpp); false when `id` is not one of its commands.
+    bool amcCommandState(int id, bool& enabled, bool& checked);
+    bool onAmcCommand(int id);
+    // The toolbar's movement correction: one frame per timer tick, redrawn,
+    // when "showProgress" is on; otherwise at once.
+    void runAmc();
+    void toggleRegionEditing();
+    // The drag and track modes take the left button while one is on.
+    bool manualMouse(QMouseEvent* event);
 
     CDidoRedDoc* video_;
     VideoPlayback playback_;
@@ -95,6 +109,7 @@ private:
     QPointer<RunProgress> progress_;
     QPointer<FlyingSpotWindow> flyingSpot_;
     QString paneText_[3];
+    ManualMovement manual_;
     // "FCD by line drawing": lines on the FCD list that have had their density shown.
     bool fcdDrawing_ = false;
     int fcdLinesSeen_ = 0;

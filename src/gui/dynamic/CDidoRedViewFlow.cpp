@@ -56,6 +56,7 @@ bool CDidoRedView::fcdToolActive() const {
 }
 
 void CDidoRedView::mouseReleaseEvent(QMouseEvent* event) {
+    if (manualMouse(event)) return;
     ZBasicView::mouseReleaseEvent(event);
     if (!fcdToolActive() || tools().drawnDim() >= 0) return;
     const int lines = video_->lists[ZBasicDoc::FcdList].GetCount();

@@ -70,14 +70,22 @@ RunProgress::~RunProgress() {
 void RunProgress::stepSome() {
     QElapsedTimer slice;
     slice.start();
-    bool more = true;
-    while (more && !run_->cancelled() && slice.elapsed() < 40) more = run_->step();
+    bool more = !run_->cancelled();
+    while (more) {
+        more = run_->step();
+        if (run_->cancelled() || slice.elapsed() >= sliceMs_) break;
+    }
     if (tick_) tick_();
     if (dialog_) {
         dialog_->setLabelText(QString::fromStdString(run_->progressText()));
         dialog_->setValue(int(run_->progress() * 1000));
     }
     if (!more || run_->cancelled()) end();
+}
+
+void RunProgress::stepEachTick() {
+    sliceMs_ = 0;
+    timer_->setInterval(1);
 }
 
 void RunProgress::cancelNow() {

@@ -31,6 +31,9 @@ public:
     static bool synchronous();
 
     QProgressDialog* dialog() const { return dialog_; }
+    // One step per tick of a 1 ms timer, so that each step is seen (the
+    // movement correction redraws every frame it aligns).
+    void stepEachTick();
     // Cancels the run and finishes it now (its window is closing).
     void cancelNow();
     // The driver of the run in progress, or null.
@@ -48,4 +51,5 @@ private:
     std::function<void()> tick_;
     QPointer<QProgressDialog> dialog_;
     QTimer* timer_ = nullptr;
+    int sliceMs_ = 40; // steps run for this long per tick, at least one
 };

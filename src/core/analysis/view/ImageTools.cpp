@@ -7,7 +7,8 @@ namespace {
 int toolNow = Tool::Select;
 
 bool isClickShape(int tool) {
-    return tool == Tool::DimensionLine || tool == Tool::Circle || tool == Tool::DustMark;
+    return tool == Tool::DimensionLine || tool == Tool::Circle || tool == Tool::DustMark ||
+           tool == Tool::AmcRegion;
 }
 bool isMultiClick(int tool) {
     return tool == Tool::Polyline || tool == Tool::Polygon;
@@ -28,6 +29,7 @@ int kindOf(int tool) {
     case Tool::FreehandArea:
         return DimKind::Polygon;
     case Tool::DustMark:
+    case Tool::AmcRegion:
         return DimKind::Rect;
     default:
         return DimKind::CountMark;
@@ -293,7 +295,8 @@ std::optional<RubberBand> ImageTools::rubberBand() const {
                           {r.right, r.bottom}};
     }
     if (dragMode_ != DrawDim || drawnDim_ < 0 || isFreehand(drawTool_)) return std::nullopt;
-    if (drawTool_ == Tool::DustMark) return RubberBand{RubberBand::Shape::Rect, dragStart_, dragEnd_};
+    if (drawTool_ == Tool::DustMark || drawTool_ == Tool::AmcRegion)
+        return RubberBand{RubberBand::Shape::Rect, dragStart_, dragEnd_};
     if (drawTool_ == Tool::Circle) {
         double cx = (dragStart_.x + dragEnd_.x) * 0.5, cy = (dragStart_.y + dragEnd_.y) * 0.5;
         double r = 0.5 * std::hypot(double(dragEnd_.x - dragStart_.x), double(dragEnd_.y - dragStart_.y));

@@ -50,6 +50,7 @@ enum : int {
     FreehandArea = 15,
     Trace = 16,
     DustMark = 18,
+    AmcRegion = 19, // a rectangle in the current list (the video window's "Edit AMC regions")
 };
 } // namespace Tool
 
