@@ -3,6 +3,7 @@
 // window with its Cancel button.
 #include "GuiTestSupport.h"
 
+#include "core/analysis/filters/FilterCommands.h"
 #include "core/dynamic/VideoCommands.h"
 #include "core/settings/SettingsStore.h"
 #include "core/shell/AppPaths.h"
@@ -11,6 +12,8 @@
 #include "gui/shell/WindowHost.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -18,6 +21,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -141,6 +145,35 @@ private slots:
         view_->goToFrame(3);
         QCOMPARE(view_->video().GetImage()->row(0)[0], 255 - 30);
         QFile::remove(temporary);
+    }
+
+    void frameWideThresholdIsTheStillThresholdOnEveryFrame() {
+        CDidoRedDoc& doc = view_->video();
+        doc.roi = {8, 4, 40, 30};
+        std::vector<CZRimage> expected(6);
+        for (int i = 0; i < 6; ++i) {
+            QVERIFY(doc.movie->getImage(i, expected[size_t(i)]) >= 0);
+            FilterParameters p;
+            p.level = 25;
+            QVERIFY(applyFilter(expected[size_t(i)], {8, 4, 40, 30}, FilterCommand::Threshold, p));
+        }
+        QTimer::singleShot(0, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == "SimpleThreshold") {
+                    d->findChild<QSlider*>("level")->setValue(25); // previews on the frame shown
+                    d->accept();
+                }
+        });
+        QVERIFY(view_->onCommand(findFilterCommand("threshold")->id));
+        QTRY_VERIFY(!view_->progress());
+        for (int i = 0; i < 6; ++i) {
+            CZRimage frame;
+            QVERIFY(doc.movie->getImage(i, frame) >= 0);
+            for (int y = 0; y < 48; ++y)
+                QVERIFY2(std::memcmp(frame.row(y), expected[size_t(i)].row(y), 64) == 0,
+                         qPrintable(QString("frame %1 row %2").arg(i).arg(y)));
+        }
+        QFile::remove(home_.file("clipA.mve"));
     }
 
 private:

@@ -58,8 +58,8 @@ double regionMean(ZBasicDoc& doc) {
 }
 } // namespace
 
-bool runCustomFilterDialog(ZBasicDoc& doc, QWidget* parent) {
-    if (!doc.GetImage()) return false;
+std::optional<FilterParameters> askCustomFilter(ZBasicDoc& doc, QWidget* parent) {
+    if (!doc.GetImage()) return std::nullopt;
     FilterParameters p = storedFilterParameters(FilterCommand::Custom);
     QDialog dialog(parent);
     dialog.setObjectName("CustomFilter");
@@ -86,17 +86,21 @@ bool runCustomFilterDialog(ZBasicDoc& doc, QWidget* parent) {
     form->addRow("offset", offset);
     layout->addLayout(form);
     layout->addWidget(okCancel(dialog));
-    if (dialog.exec() != QDialog::Accepted) return false;
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     for (int i = 0; i < 9; ++i) p.weights[size_t(i)] = weights[size_t(i)]->value();
     p.factor = factor->text().toDouble();
     p.offset = offset->value();
-    bool ran = doc.runFilter(FilterCommand::Custom, p);
     storeFilterParameters(FilterCommand::Custom, p);
-    return ran;
+    return p;
 }
 
-bool runBrightnessContrastDialog(ZBasicDoc& doc, QWidget* parent) {
-    if (!doc.GetImage()) return false;
+bool runCustomFilterDialog(ZBasicDoc& doc, QWidget* parent) {
+    const std::optional<FilterParameters> p = askCustomFilter(doc, parent);
+    return p && doc.runFilter(FilterCommand::Custom, *p);
+}
+
+std::optional<FilterParameters> askBrightnessContrast(ZBasicDoc& doc, QWidget* parent) {
+    if (!doc.GetImage()) return std::nullopt;
     const double mean = regionMean(doc);
     FilterPreview preview(doc);
     QDialog dialog(parent);
@@ -147,11 +151,17 @@ bool runBrightnessContrastDialog(ZBasicDoc& doc, QWidget* parent) {
     });
     bool ok = dialog.exec() == QDialog::Accepted;
     preview.restore();
-    return ok && doc.runFilter(FilterCommand::BrightnessContrast, p);
+    if (!ok) return std::nullopt;
+    return p;
 }
 
-bool runThresholdDialog(ZBasicDoc& doc, QWidget* parent) {
-    if (!doc.GetImage()) return false;
+bool runBrightnessContrastDialog(ZBasicDoc& doc, QWidget* parent) {
+    const std::optional<FilterParameters> p = askBrightnessContrast(doc, parent);
+    return p && doc.runFilter(FilterCommand::BrightnessContrast, *p);
+}
+
+std::optional<FilterParameters> askThreshold(ZBasicDoc& doc, QWidget* parent) {
+    if (!doc.GetImage()) return std::nullopt;
     FilterParameters p = storedFilterParameters(FilterCommand::Threshold);
     FilterPreview preview(doc);
     QDialog dialog(parent);
@@ -174,8 +184,13 @@ bool runThresholdDialog(ZBasicDoc& doc, QWidget* parent) {
     });
     bool ok = dialog.exec() == QDialog::Accepted;
     preview.restore();
-    if (!ok) return false;
+    if (!ok) return std::nullopt;
     p.level = slider->value();
     storeFilterParameters(FilterCommand::Threshold, p);
-    return doc.runFilter(FilterCommand::Threshold, p);
+    return p;
+}
+
+bool runThresholdDialog(ZBasicDoc& doc, QWidget* parent) {
+    const std::optional<FilterParameters> p = askThreshold(doc, parent);
+    return p && doc.runFilter(FilterCommand::Threshold, *p);
 }

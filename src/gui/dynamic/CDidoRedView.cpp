@@ -5,6 +5,7 @@
 #include "core/dynamic/VideoCommands.h"
 #include "core/shell/CommandTable.h"
 #include "core/shell/ShellCommands.h"
+#include "gui/analysis/ImageDialogs.h"
 #include "gui/dynamic/FlyingSpotWindow.h"
 #include "gui/dynamic/RunProgress.h"
 #include "gui/shell/WindowHost.h"
@@ -197,6 +198,17 @@ bool CDidoRedView::runFilter(int id) {
     const FilterCommandInfo* info = findFilterCommand(id);
     if (!info || !video_->hasFrames()) return false;
     FilterParameters parameters = storedFilterParameters(info->command);
+    // The still image's dialogs, previewing on the frame shown.
+    if (info->command == FilterCommand::BrightnessContrast || info->command == FilterCommand::Threshold ||
+        info->command == FilterCommand::Custom) {
+        stopPlayback();
+        const std::optional<FilterParameters> asked =
+            info->command == FilterCommand::Custom      ? askCustomFilter(*video_, this)
+            : info->command == FilterCommand::Threshold ? askThreshold(*video_, this)
+                                                        : askBrightnessContrast(*video_, this);
+        if (!asked) return false;
+        parameters = *asked;
+    }
     if (info->command == FilterCommand::LowPass || info->command == FilterCommand::HighPass ||
         info->command == FilterCommand::SumModifiedLaplacian) {
         auto size = video_->prompts().askNumber("Input", "window size", parameters.window);
