@@ -18,13 +18,17 @@
 #   histogram.png       the grey-level histogram of that image
 #   printed-chart.png   the chart's page printed to PDF (also printed-chart.pdf)
 #   linescan.png        a line scan along a synthetic capillary: space-time image over its velocity chart
+#   amc-parameters.png  the movement correction parameters dialog over a video window
+#   amc-regions.png     AMC regions being drawn on a frame
+#   amc-running.png     a movement correction with display mid-way, with its progress window
 # Usage: scripts/screenshots.sh [OUTDIR]   (default shots/, which git ignores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-shots}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-cmake --build build -j2 --target orvalis orvalis-cli orvalis-demo-data test_gui_ImageViewTest test_gui_ChartViewTest >/dev/null
+cmake --build build -j2 --target orvalis orvalis-cli orvalis-demo-data test_gui_ImageViewTest test_gui_ChartViewTest \
+  test_gui_AmcViewTest >/dev/null
 
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
@@ -157,6 +161,11 @@ shoot histogram "${analysis/Up Up Return/Up Up Up Return}
 build/bin/orvalis-cli synth video "$home/flow.avi" --frames 200 --width 320 --height 240 --seed 3 --flow 3 >/dev/null
 build/bin/orvalis-cli linescan "$home/flow.avi" --line 82,154,82,74 --save "$home/flow.zrl" >/dev/null
 shoot linescan ":" "$home/flow.zrl"
+# The movement correction windows, from the GUI test under Xvfb.
+build/bin/orvalis-cli synth video "$home/shaken.avi" --frames 200 --width 320 --height 240 --seed 5 --shake 6 >/dev/null
+ORVALIS_SHOTS=$out ORVALIS_SHOT_VIDEO=$home/shaken.avi xvfb-run -a -s "-screen 0 1000x760x24" \
+  build/bin/test_gui_AmcViewTest screenshots >/dev/null
+for shot in amc-parameters amc-regions amc-running; do echo "$out/$shot.png"; done
 # The printed page of a measured image, from the GUI test's print to PDF.
 rm -f "$out/printed-page.pdf"
 ORVALIS_SHOTS=$out QT_QPA_PLATFORM=offscreen build/bin/test_gui_ImageViewTest printedPageHasTheHeaderLines >/dev/null

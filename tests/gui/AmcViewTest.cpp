@@ -16,8 +16,10 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDoubleSpinBox>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
@@ -278,6 +280,51 @@ private slots:
         QCOMPARE(offsetOf(doc, 3), QPoint(4, 2));
         QTest::mouseRelease(view_->viewport(), Qt::LeftButton, {}, view_->viewportPoint({24, 22}));
         for (int i = 0; i < 6; ++i) QCOMPARE(offsetOf(doc, i), i > 3 ? QPoint(-4, -2) : QPoint(0, 0));
+    }
+
+    // scripts/screenshots.sh runs this under Xvfb with a synthetic video:
+    // the parameters dialog, the regions being edited and a run mid-way.
+    void screenshots() {
+        const QString shots = qEnvironmentVariable("ORVALIS_SHOTS"),
+                      video = qEnvironmentVariable("ORVALIS_SHOT_VIDEO");
+        if (shots.isEmpty() || video.isEmpty()) QSKIP("only for scripts/screenshots.sh");
+        view_ = CDidoRedView::open(video.toStdString());
+        QVERIFY(view_);
+        view_->video().quiet = true;
+        view_->setGeometry(10, 10, 700, 560);
+        view_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view_));
+        auto screen = [&](const QString& name) {
+            QTest::qWait(300);
+            QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 900, 700).save(shots + "/" + name));
+        };
+        whenShown("AmcParameters", [&](QDialog& d) {
+            d.move(200, 40);
+            screen("amc-parameters.png");
+            d.reject();
+        });
+        view_->onCommand(VideoCmd::AmcParameters);
+
+        view_->goToFrame(5);
+        QVERIFY(view_->onCommand(VideoCmd::EditAmcRegions));
+        for (auto [a, b] : {std::pair<DimPoint, DimPoint>{{40, 40}, {140, 120}}, {{180, 60}, {260, 150}}}) {
+            QTest::mouseClick(view_->viewport(), Qt::LeftButton, {}, view_->viewportPoint(a));
+            QTest::mouseClick(view_->viewport(), Qt::LeftButton, {}, view_->viewportPoint(b));
+        }
+        QTest::mouseMove(view_->viewport(), view_->viewportPoint({150, 170}));
+        QTest::mouseClick(view_->viewport(), Qt::LeftButton, {}, view_->viewportPoint({60, 160}));
+        QTest::mouseMove(view_->viewport(), view_->viewportPoint({150, 220}));
+        view_->viewport()->update();
+        screen("amc-regions.png");
+        view_->tools().finishDrawing(*view_->toolTarget());
+        QVERIFY(view_->onCommand(VideoCmd::EditAmcRegions));
+
+        settings().setInt("movement", "newRgnOld", 0);
+        view_->goToFrame(0);
+        QVERIFY(view_->onCommand(VideoCmd::RunAmc));
+        QTRY_VERIFY(view_->video().currentFrame() >= 30);
+        screen("amc-running.png");
+        if (view_->progress()) view_->progress()->cancelNow();
     }
 
 private:

@@ -8,6 +8,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QLabel>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -76,7 +77,11 @@ bool askAmcParameters(QWidget* parent, AmcSettings& s) {
     QDoubleSpinBox* threshold = number(&dialog, "threshold", s.threshold, 0, 255);
     QDoubleSpinBox* ref = number(&dialog, "ref", s.ref, 1, 100);
     QDoubleSpinBox* amclimit2 = number(&dialog, "amclimit2", s.amclimit2, 0, 100);
-    fast->addRow("Fast method rms error threshold.    Raise to allow poorer fit before failing.", threshold);
+    // The long text wraps rather than widening the dialog.
+    auto* thresholdText =
+        new QLabel("Fast method rms error threshold.    Raise to allow poorer fit before failing.", &dialog);
+    thresholdText->setWordWrap(true);
+    fast->addRow(thresholdText, threshold);
     fast->addRow("Fast method reference window size as % of image", ref);
     fast->addRow("Fast method rebase limit as % of the margin", amclimit2);
     QCheckBox* autothreshold = flag(&dialog, "autothreshold", "Auto threshold", s.autothreshold);
@@ -109,12 +114,13 @@ bool askAmcParameters(QWidget* parent, AmcSettings& s) {
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
 
+    // The fast methods' settings beside the original method's.
     grid->addWidget(engineBox, 0, 0);
     grid->addWidget(referenceBox, 0, 1);
-    grid->addWidget(fastBox, 1, 0, 1, 2);
-    grid->addWidget(blockBox, 2, 0, 1, 2);
-    grid->addWidget(showProgress, 3, 0, 1, 2);
-    grid->addWidget(buttons, 4, 0, 1, 2);
+    grid->addWidget(fastBox, 1, 0);
+    grid->addWidget(blockBox, 1, 1, 2, 1);
+    grid->addWidget(showProgress, 2, 0, Qt::AlignTop);
+    grid->addWidget(buttons, 3, 0, 1, 2);
     if (dialog.exec() != QDialog::Accepted) return false;
 
     s.newRgnOld = std::max(engine->checkedId(), 0);
