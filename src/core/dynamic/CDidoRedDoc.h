@@ -20,6 +20,7 @@
 #include "core/movie/MovieRuns.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -95,6 +96,27 @@ public:
     bool saveAs(const std::string& path);
     void DeleteContents() override;
     std::string defaultExtension() const override { return ".dcs"; }
+
+    // --- commands (CDidoRedDocCommandMap.cpp) ---
+    // The video's own commands (imports, exports, settings, frame-wide
+    // processing, offsets); the rest goes to the image document.
+    bool OnCommand(int commandId) override;
+    bool commandState(int commandId, bool& enabled, bool& checked) override;
+    // Where long commands run: the desktop program drives them from its
+    // window with a progress window and Cancel; without a host they run to
+    // their end here, with the wait cursor.
+    using RunHost = std::function<void(std::unique_ptr<MovieRun> run, const std::string& title)>;
+    void setRunHost(RunHost host) { runHost_ = std::move(host); }
+    // False when there is no run or it ran here and failed.
+    bool startRun(std::unique_ptr<MovieRun> run, const std::string& title);
+    // A filter over every frame of the range with its stored parameters;
+    // window sizes are asked.
+    bool OnFrameFilter(int commandId);
+    bool OnPlaybackSkip();
+    // Asks for a picture file and subtracts it from every frame.
+    bool OnSubtractPicture();
+    // No run may start while one writes the frames.
+    bool idle() const;
 
     // --- frames ---
     bool hasFrames() const { return movie && movie->count > 0; }
@@ -243,6 +265,7 @@ private:
     void readRecordExtension(Archive& ar);
     void writeRecordExtension(Archive& ar);
     std::vector<FrameHeader> storedHeaders_; // the record's table, for a movie not yet open
+    RunHost runHost_;
     bool amcRegionEditing_ = false;
     int listBeforeRegions_ = UserList;
 };

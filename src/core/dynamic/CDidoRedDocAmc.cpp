@@ -199,6 +199,9 @@ std::unique_ptr<ZBasicDoc> CDidoRedDoc::amcRegionsCorrelation() {
     const bool ok = amcBuildPyramid(amc.base, basePyramid) &&
                     amcBuildPyramid(movie->currentImage(), framePyramid) &&
                     amcCostSurface({basePyramid[2], framePyramid[2], amc.regions, 8}, map, zeroX, zeroY);
+    // Where the frame lies over the base now: a base built from regions starts at their corner.
+    zeroX += amc.dx / 8;
+    zeroY += amc.dy / 8;
     amcFinish(*run);
     selectFrame(current);
     if (!ok) {
@@ -208,7 +211,7 @@ std::unique_ptr<ZBasicDoc> CDidoRedDoc::amcRegionsCorrelation() {
     auto doc = pictureDocument(*this, map);
     if (!doc) return nullptr;
     doc->SetTitle(videoName(*this) + "-AMCcorrelation");
-    // The origin marks the shift (0, 0); each pixel is one shift of 8 pixels.
+    // The origin marks where the frame lies now; each pixel is one shift of 8 pixels.
     doc->origin = {zeroX, zeroY};
     doc->xScale = xScale * 8;
     doc->yScale = yScale * 8;

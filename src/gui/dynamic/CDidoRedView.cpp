@@ -27,6 +27,11 @@
 
 namespace {
 constexpr int SliderHeight = 22;
+// The filters the window asks for with the still image's dialogs; the others run from the document.
+bool hasFilterDialog(FilterCommand c) {
+    return c == FilterCommand::BrightnessContrast || c == FilterCommand::Threshold ||
+           c == FilterCommand::Custom;
+}
 // The panes of the frame number, the field number and the time.
 constexpr int ImagePane = 4, FieldPane = 5, TimePane = 8;
 
@@ -47,12 +52,17 @@ CDidoRedView::CDidoRedView(std::unique_ptr<CDidoRedDoc> doc, QWidget* parent)
     connect(slider_, &QSlider::valueChanged, this, [this](int value) {
         if (value != video_->currentFrame()) goToFrame(value);
     });
+    // The document's long commands run here, with a progress window.
+    video_->setRunHost([this](std::unique_ptr<MovieRun> run, const std::string& title) {
+        startRun(std::move(run), QString::fromStdString(title));
+    });
     setViewportMargins(0, 0, 0, SliderHeight);
     placeSlider();
     updateVideoStatus();
 }
 
 CDidoRedView::~CDidoRedView() {
+    video_->setRunHost({});
     if (progress_) progress_->cancelNow();
 }
 
@@ -197,30 +207,17 @@ bool CDidoRedView::save(bool askForName) {
 bool CDidoRedView::runFilter(int id) {
     const FilterCommandInfo* info = findFilterCommand(id);
     if (!info || !video_->hasFrames()) return false;
-    FilterParameters parameters = storedFilterParameters(info->command);
     // The still image's dialogs, previewing on the frame shown.
-    if (info->command == FilterCommand::BrightnessContrast || info->command == FilterCommand::Threshold ||
-        info->command == FilterCommand::Custom) {
-        stopPlayback();
-        const std::optional<FilterParameters> asked =
-            info->command == FilterCommand::Custom      ? askCustomFilter(*video_, this)
-            : info->command == FilterCommand::Threshold ? askThreshold(*video_, this)
-                                                        : askBrightnessContrast(*video_, this);
-        if (!asked) return false;
-        parameters = *asked;
-    }
-    if (info->command == FilterCommand::LowPass || info->command == FilterCommand::HighPass ||
-        info->command == FilterCommand::SumModifiedLaplacian) {
-        auto size = video_->prompts().askNumber("Input", "window size", parameters.window);
-        if (!size || !(*size >= 1 && *size <= 65535)) return false;
-        parameters.window = int(std::lround(*size));
-    }
-    auto run = video_->filterRun(info->command, parameters);
-    if (!run) return false;
-    storeFilterParameters(info->command, parameters);
+    stopPlayback();
+    const std::optional<FilterParameters> asked =
+        info->command == FilterCommand::Custom      ? askCustomFilter(*video_, this)
+        : info->command == FilterCommand::Threshold ? askThreshold(*video_, this)
+                                                    : askBrightnessContrast(*video_, this);
+    if (!asked) return false;
     const CommandInfo* command = findCommand(id);
-    startRun(std::move(run), command ? QString::fromUtf8(command->text).remove('&') : QString("Processing"));
-    return true;
+    return video_->startRun(video_->filterRun(info->command, *asked),
+                            command ? QString::fromUtf8(command->text).remove('&').toStdString()
+                                    : "Processing");
 }
 
 bool CDidoRedView::selectImagesDialog() {
@@ -297,32 +294,9 @@ bool CDidoRedView::commandState(int id, bool& enabled, bool& checked) {
     case SlowerStep:
         enabled = frames && idle;
         return true;
-    case DeleteNonselected:
-    case DeleteSelected:
-        enabled = frames && idle && video_->rangeSelected();
-        return true;
-    case CalculateVelocities:
-        enabled = true;
-        checked = video_->calculateVelocities == 1;
-        return true;
-    case CompressOutput:
-        enabled = true;
-        checked = CDidoRedDoc::compressOutput();
-        return true;
-    case Import:
-    case ImportAvi:
-    case Directories:
     case SelectImages:
-    case PlaybackSkip:
     case Properties:
         enabled = idle;
-        return true;
-    case ExportAvi:
-    case SubtractTrace:
-    case SquareOfDifferences:
-    case SquareToCurrent:
-    case ImageCmd::Subtract:
-        enabled = frames && idle;
         return true;
     default:
         break;
@@ -333,7 +307,7 @@ bool CDidoRedView::commandState(int id, bool& enabled, bool& checked) {
         checked = id == VideoCmd::FlyingSpotWindow && flyingSpot_ && flyingSpot_->isVisible();
         return true;
     }
-    if (findFilterCommand(id)) {
+    if (const FilterCommandInfo* filter = findFilterCommand(id); filter && hasFilterDialog(filter->command)) {
         enabled = frames && idle;
         return true;
     }
@@ -379,54 +353,10 @@ bool CDidoRedView::onCommand(int id) {
         playback_.halveStep();
         viewport()->update();
         return true;
-    case Import:
-        return doc.OnImport();
-    case ImportAvi:
-        return doc.OnImportAvi();
-    case ExportAvi:
-        startRun(doc.exportAviRun(), "Export as AVI");
-        return true;
     case SelectImages:
         return selectImagesDialog();
-    case PlaybackSkip: {
-        auto ms = doc.prompts().askNumber("Input", "Playback interval (ms)", doc.playbackInterval);
-        return ms && doc.setPlaybackInterval(int(std::lround(*ms)));
-    }
     case Properties:
         return propertiesDialog();
-    case CalculateVelocities:
-        doc.toggleCalculateVelocities();
-        return true;
-    case CompressOutput:
-        CDidoRedDoc::toggleCompressOutput();
-        return true;
-    case Directories:
-        return doc.OnDirectories();
-    case SubtractTrace:
-        startRun(doc.subtractTraceRun(), "Subtract trace");
-        return true;
-    case SquareOfDifferences:
-        startRun(doc.squareDifferencesRun(false), "Square of differences");
-        return true;
-    case SquareToCurrent:
-        startRun(doc.squareDifferencesRun(true), "Square of differences to current image");
-        return true;
-    case DeleteNonselected:
-        startRun(doc.deleteFramesRun(false), "Delete nonselected images");
-        return true;
-    case DeleteSelected:
-        startRun(doc.deleteFramesRun(true), "Delete selected images");
-        return true;
-    case ImageCmd::Subtract: {
-        auto chosen =
-            doc.prompts().chooseOpenFile("Subtract image", ImageDocText::ImageFilter, doc.documentFolder());
-        if (!chosen) return false;
-        startRun(doc.subtractImageRun(*chosen), "Subtract image");
-        return true;
-    }
-    case ImageCmd::RemoveDustMark:
-        startRun(doc.removeDustRun(), "Remove Dust");
-        return true;
     case ShellCmd::FileSave:
         return save(false);
     case ShellCmd::FileSaveAs:
@@ -436,7 +366,8 @@ bool CDidoRedView::onCommand(int id) {
     }
     if (bool on = false, mark = false; amcCommandState(id, on, mark)) return onAmcCommand(id);
     if (analysisCommandState(id, enabled)) return onAnalysisCommand(id);
-    if (findFilterCommand(id)) return runFilter(id);
+    if (const FilterCommandInfo* filter = findFilterCommand(id); filter && hasFilterDialog(filter->command))
+        return runFilter(id);
     if (bool on = false, mark = false; flowCommandState(id, on, mark)) return onFlowCommand(id);
     return ZBasicView::onCommand(id);
 }

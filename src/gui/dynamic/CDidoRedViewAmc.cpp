@@ -1,6 +1,6 @@
 // The video window's movement-correction commands: the parameters dialog,
-// the run with display, the AMC regions, the correlation windows, the offsets
-// reset and export, and the manual drag and track modes.
+// the run with display, the AMC regions, the correlation windows, and the
+// manual drag and track modes. The offsets reset and export are the document's.
 
 #include "core/dynamic/Amc.h"
 #include "core/dynamic/VideoCommands.h"
@@ -17,8 +17,6 @@ bool CDidoRedView::amcCommandState(int id, bool& enabled, bool& checked) {
     const bool idle = !progress_ && !video_->amc.running();
     switch (id) {
     case RunAmc:
-    case ResetOffsets:
-    case ExportAmcResults:
     case Correlate:
     case AmcRegionsCorrelation:
         enabled = frames && idle;
@@ -56,10 +54,6 @@ bool CDidoRedView::onAmcCommand(int id) {
         if (!askAmcParameters(this, edited)) return false;
         return doc.setAmcParameters(edited);
     }
-    case ResetOffsets:
-        return doc.resetOffsets();
-    case ExportAmcResults:
-        return doc.exportMovementResults().has_value();
     case Correlate: {
         auto map = doc.OnCorrelate();
         if (!map) return false;
