@@ -134,4 +134,6 @@ void CDidoRedView::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     ZBasicView::mouseMoveEvent(event);
+    // The hand says the frame can be grabbed.
+    if (manual_.mode() != ManualMovement::Mode::Off) viewport()->setCursor(Qt::OpenHandCursor);
 }
