@@ -2,6 +2,7 @@
 
 #include "core/acquisition/Recording.h"
 #include "core/shell/UserPrompts.h"
+#include "gui/shell/DialogButtons.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -36,10 +37,7 @@ QDialog* makeDialog(QWidget* parent, const char* name, const QString& title, QFo
 }
 
 bool runDialog(QDialog& dialog, QFormLayout* form) {
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    form->addRow(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(okCancelButtons(dialog));
     return dialog.exec() == QDialog::Accepted;
 }
 } // namespace

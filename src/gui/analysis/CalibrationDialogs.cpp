@@ -2,6 +2,7 @@
 #include "core/analysis/document/MagTable.h"
 #include "core/analysis/document/ZBasicDoc.h"
 #include "gui/analysis/ImageDialogs.h"
+#include "gui/shell/DialogButtons.h"
 #include "gui/shell/ShownText.h"
 
 #include <QCheckBox>
@@ -19,13 +20,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QDialogButtonBox* okCancel(QDialog& dialog) {
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    return buttons;
-}
-
 QLineEdit* numberEdit(QWidget* parent, const QString& name, double value, int decimals = 3) {
     auto* edit = new QLineEdit(QString::number(value, 'f', decimals), parent);
     edit->setObjectName(name);
@@ -67,7 +61,7 @@ bool runCalibrateDialog(ZBasicDoc& doc, QWidget* parent) {
     auto* makeDefault = new QCheckBox("&Set as default maginification for new images.", &dialog);
     makeDefault->setObjectName("makeDefault");
     layout->addWidget(makeDefault);
-    layout->addWidget(okCancel(dialog));
+    layout->addWidget(okCancelButtons(dialog));
     if (dialog.exec() != QDialog::Accepted) return false;
     doc.calibrate(trueX->text().toDouble(), trueY->text().toDouble(), name->text().toStdString(),
                   makeDefault->isChecked());
@@ -137,7 +131,7 @@ bool runMagnificationDialog(ZBasicDoc& doc, QWidget* parent) {
     layout->addLayout(row);
     layout->addWidget(new QLabel("Current default settings:", &dialog));
     layout->addWidget(defaultLine);
-    layout->addWidget(okCancel(dialog));
+    layout->addWidget(okCancelButtons(dialog));
     if (dialog.exec() != QDialog::Accepted) return false;
     doc.SetMagnification(x->text().toDouble(), y->text().toDouble(), name->text().toStdString(), date, false,
                          false);
@@ -161,7 +155,7 @@ bool runUnitsDialog(ZBasicDoc& doc, QWidget* parent) {
     auto* form = new QFormLayout;
     form->addRow("user units", units);
     layout->addLayout(form);
-    layout->addWidget(okCancel(dialog));
+    layout->addWidget(okCancelButtons(dialog));
     if (dialog.exec() != QDialog::Accepted) return false;
     doc.SetUnits(user->isChecked(), units->text().toStdString());
     return true;

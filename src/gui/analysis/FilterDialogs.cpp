@@ -4,6 +4,7 @@
 #include "core/analysis/filters/FilterCommands.h"
 #include "core/image/CZRchildimage.h"
 #include "gui/analysis/ImageDialogs.h"
+#include "gui/shell/DialogButtons.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -17,13 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QDialogButtonBox* okCancel(QDialog& dialog) {
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    return buttons;
-}
-
 // Shows a filter on the image while a dialog is open: every preview starts
 // again from the pixels the dialog found; they are put back at the end.
 class FilterPreview {
@@ -85,7 +79,7 @@ std::optional<FilterParameters> askCustomFilter(ZBasicDoc& doc, QWidget* parent)
     form->addRow("factor", factor);
     form->addRow("offset", offset);
     layout->addLayout(form);
-    layout->addWidget(okCancel(dialog));
+    layout->addWidget(okCancelButtons(dialog));
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     for (int i = 0; i < 9; ++i) p.weights[size_t(i)] = weights[size_t(i)]->value();
     p.factor = factor->text().toDouble();
@@ -129,7 +123,7 @@ std::optional<FilterParameters> askBrightnessContrast(ZBasicDoc& doc, QWidget* p
     reading->setAlignment(Qt::AlignCenter);
     layout->addLayout(sliders);
     layout->addWidget(reading);
-    layout->addWidget(okCancel(dialog));
+    layout->addWidget(okCancelButtons(dialog));
 
     FilterParameters p;
     bool moved = false;
@@ -176,7 +170,7 @@ std::optional<FilterParameters> askThreshold(ZBasicDoc& doc, QWidget* parent) {
     auto* reading = new QLabel(QString("level %1").arg(slider->value()), &dialog);
     layout->addWidget(slider);
     layout->addWidget(reading);
-    layout->addWidget(okCancel(dialog));
+    layout->addWidget(okCancelButtons(dialog));
     QObject::connect(slider, &QSlider::valueChanged, &dialog, [&](int v) {
         p.level = v;
         reading->setText(QString("level %1").arg(v));

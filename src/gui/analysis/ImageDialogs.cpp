@@ -9,6 +9,7 @@
 #include "core/analysis/filters/FocusMeasureSwitch.h"
 #include "core/image/GreyConversion.h"
 #include "core/settings/SettingsStore.h"
+#include "gui/shell/DialogButtons.h"
 #include "gui/shell/ShownText.h"
 
 #include <QButtonGroup>
@@ -30,13 +31,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QDialogButtonBox* okCancel(QDialog& dialog) {
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    return buttons;
-}
-
 QColor fromColorRef(int32_t c) {
     return QColor(c & 255, (c >> 8) & 255, (c >> 16) & 255);
 }
@@ -111,7 +105,7 @@ bool runGridDialog(ZBasicDoc& doc, QWidget* parent) {
     spacingLayout->addWidget(pixels);
     spacingLayout->addWidget(user);
     layout->addWidget(spacingBox);
-    layout->addWidget(okCancel(dialog));
+    layout->addWidget(okCancelButtons(dialog));
     if (dialog.exec() != QDialog::Accepted) return false;
     double pitch = spacing->text().toDouble();
     if (!(pitch > 0)) pitch = doc.gridSpacing;
@@ -148,7 +142,7 @@ bool runNotesDialog(ZBasicDoc& doc, QWidget* parent) {
     history->setPlainText(shownText(doc.historyForEditing()));
     history->setMinimumSize(460, 200);
     layout->addWidget(history);
-    layout->addWidget(okCancel(dialog));
+    layout->addWidget(okCancelButtons(dialog));
     if (dialog.exec() != QDialog::Accepted) return false;
     // A name left as it was shown keeps the bytes it had.
     const std::string name =
@@ -178,7 +172,7 @@ bool runProcessingDialog(QWidget* parent) {
         edits.push_back(e);
     }
     layout->addLayout(form);
-    layout->addWidget(okCancel(dialog));
+    layout->addWidget(okCancelButtons(dialog));
     if (dialog.exec() != QDialog::Accepted) return false;
     for (size_t i = 0; i < edits.size(); ++i) *fields[i].value = edits[i]->text().toInt();
     storeProcessingArgs();
@@ -206,7 +200,7 @@ bool runColourWeightingDialog(QWidget* parent) {
     form->addRow("Blue", blue);
     layout->addWidget(new QLabel("Weights of the colours when colour images are turned to grey", &dialog));
     layout->addLayout(form);
-    layout->addWidget(okCancel(dialog));
+    layout->addWidget(okCancelButtons(dialog));
     if (dialog.exec() != QDialog::Accepted) return false;
     storeRgbWeights({red->text().toDouble(), green->text().toDouble(), blue->text().toDouble()});
     return true;
@@ -248,7 +242,7 @@ bool runFocusSettingsDialog(QWidget* parent) {
     form->addRow("noise threshold", threshold);
     form->addRow("box %", box);
     layout->addLayout(form);
-    layout->addWidget(okCancel(dialog));
+    layout->addWidget(okCancelButtons(dialog));
     if (dialog.exec() != QDialog::Accepted) return false;
     storeFocusMeasureEnabled(enable->isChecked());
     int bits = 0;
@@ -282,7 +276,7 @@ bool runCapillaryWidthMethodDialog(QWidget* parent) {
     rise->setValidator(new QDoubleValidator(0.0, 1.0, 3, rise));
     form->addRow("point on rise", rise);
     layout->addLayout(form);
-    layout->addWidget(okCancel(dialog));
+    layout->addWidget(okCancelButtons(dialog));
     if (dialog.exec() != QDialog::Accepted) return false;
     storeCapillaryWidthSettings({1 + std::max(0, group->checkedId()), rise->text().toDouble()});
     return true;

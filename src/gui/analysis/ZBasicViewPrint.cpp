@@ -3,6 +3,7 @@
 #include "core/analysis/view/ZoomedDrawContext.h"
 #include "core/settings/SettingsStore.h"
 #include "gui/analysis/ZBasicView.h"
+#include "gui/shell/PrintTarget.h"
 #include "gui/shell/QPainterDrawContext.h"
 #include "gui/shell/ShownText.h"
 
@@ -138,21 +139,7 @@ void ZBasicView::print(QPrinter& printer) {
 bool ZBasicView::printToChosenDevice() {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QString::fromStdString(doc_->GetTitle()));
-    if (printer.outputFormat() == QPrinter::PdfFormat || !printer.isValid()) {
-        // No printer on this machine: print to a PDF file instead.
-        std::string base = doc_->GetPathName().empty() ? doc_->GetTitle() : doc_->GetPathName();
-        if (size_t dot = base.find_last_of('.');
-            dot != std::string::npos && (base.find('/') == std::string::npos || dot > base.find_last_of('/')))
-            base.resize(dot);
-        std::optional<std::string> pdf =
-            doc_->prompts().chooseSaveFile("Print to PDF", "PDF files (*.pdf)|*.pdf||", base + ".pdf");
-        if (!pdf) return false;
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(*pdf));
-    } else {
-        QPrintDialog dialog(&printer, this);
-        if (dialog.exec() != QDialog::Accepted) return false;
-    }
+    if (!choosePrintTarget(printer, *doc_, this)) return false;
     print(printer);
     return true;
 }

@@ -4,6 +4,7 @@
 #include "core/settings/SettingsStore.h"
 #include "gui/charts/ChartAxisWindow.h"
 #include "gui/charts/ZchartView.h"
+#include "gui/shell/PrintTarget.h"
 #include "gui/shell/ShownText.h"
 
 #include <QPainter>
@@ -94,19 +95,7 @@ bool ZchartView::printToChosenDevice() {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QString::fromStdString(doc_->GetTitle()));
     printer.setPageOrientation(QPageLayout::Landscape);
-    if (printer.outputFormat() == QPrinter::PdfFormat || !printer.isValid()) {
-        // No printer on this machine: print to a PDF file instead.
-        std::filesystem::path base(doc_->GetPathName().empty() ? doc_->GetTitle() : doc_->GetPathName());
-        base.replace_extension(".pdf");
-        std::optional<std::string> pdf =
-            doc_->prompts().chooseSaveFile("Print to PDF", "PDF files (*.pdf)|*.pdf||", base.string());
-        if (!pdf) return false;
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(*pdf));
-    } else {
-        QPrintDialog dialog(&printer, this);
-        if (dialog.exec() != QDialog::Accepted) return false;
-    }
+    if (!choosePrintTarget(printer, *doc_, this)) return false;
     print(printer);
     return true;
 }

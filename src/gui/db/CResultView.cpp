@@ -3,6 +3,7 @@
 #include "core/settings/SettingsStore.h"
 #include "core/shell/Log.h"
 #include "core/shell/ShellCommands.h"
+#include "gui/shell/PrintTarget.h"
 #include "gui/shell/WindowHost.h"
 
 #include <QApplication>
@@ -255,20 +256,7 @@ void CResultView::print(QPrinter& printer) {
 void CResultView::printToChosenDevice() {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QString::fromStdString(doc_->GetTitle()));
-    if (printer.outputFormat() == QPrinter::PdfFormat || !printer.isValid()) {
-        // No printer on this machine: print to a PDF file instead.
-        std::string base = doc_->GetPathName().empty() ? doc_->GetTitle() : doc_->GetPathName();
-        if (size_t dot = base.find_last_of('.'); dot != std::string::npos && dot > base.find_last_of('/') + 0)
-            base.resize(dot);
-        std::optional<std::string> pdf =
-            doc_->prompts().chooseSaveFile("Print to PDF", "PDF files (*.pdf)|*.pdf||", base + ".pdf");
-        if (!pdf) return;
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(*pdf));
-    } else {
-        QPrintDialog dialog(&printer, this);
-        if (dialog.exec() != QDialog::Accepted) return;
-    }
+    if (!choosePrintTarget(printer, *doc_, this)) return;
     print(printer);
 }
 

@@ -1,4 +1,5 @@
 #include "gui/dynamic/AmcDialogs.h"
+#include "gui/shell/DialogButtons.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -110,9 +111,7 @@ bool askAmcParameters(QWidget* parent, AmcSettings& s) {
 
     QCheckBox* showProgress =
         flag(&dialog, "showProgress", "Show progress with whole image (slower)", s.showProgress);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QDialogButtonBox* buttons = okCancelButtons(dialog);
 
     // The fast methods' settings beside the original method's.
     grid->addWidget(engineBox, 0, 0);

@@ -8,6 +8,7 @@
 #include "gui/analysis/ImageDialogs.h"
 #include "gui/dynamic/FlyingSpotWindow.h"
 #include "gui/dynamic/RunProgress.h"
+#include "gui/shell/DialogButtons.h"
 #include "gui/shell/WindowHost.h"
 
 #include <QApplication>
@@ -237,10 +238,7 @@ bool CDidoRedView::selectImagesDialog() {
     last->setValue(video_->rangeLast);
     form->addRow("First image", first);
     form->addRow("Last image (excluded)", last);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    form->addRow(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(okCancelButtons(dialog));
     if (dialog.exec() != QDialog::Accepted) return false;
     if (!video_->setRange(first->value(), last->value())) {
         video_->prompts().message("The last image must lie after the first.");
@@ -268,10 +266,7 @@ bool CDidoRedView::propertiesDialog() {
     form->addRow("Frames per second", fps);
     form->addRow("avi rate", rate);
     form->addRow("avi scale", scale);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    form->addRow(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(okCancelButtons(dialog));
     if (dialog.exec() != QDialog::Accepted) return false;
     return video_->setProperties(path->text().toStdString(), fps->value(), rate->value(), scale->value());
 }

@@ -1,4 +1,5 @@
 #include "gui/dynamic/FlowDialogs.h"
+#include "gui/shell/DialogButtons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,10 +20,7 @@ QDoubleSpinBox* numberBox(QWidget* parent, const char* name, double value, doubl
 }
 
 bool runDialog(QDialog& dialog, QFormLayout* form) {
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    form->addRow(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(okCancelButtons(dialog));
     return dialog.exec() == QDialog::Accepted;
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "gui/linescan/LineScanDialogs.h"
 
 #include "core/linescan/ZlineScanBaseDoc.h"
+#include "gui/shell/DialogButtons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -93,10 +94,7 @@ bool askCbvParameters(QWidget* parent, ZlineScanBaseDoc& doc) {
     flag(right, "showcbvvcoef", "Chart average cbv versus correlation limit", doc.showCbvVCoef);
     flag(right, "showcbvcorrel", "Chart cbv versus correlation", doc.showCbvCorrel);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    right->addRow(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    right->addRow(okCancelButtons(dialog));
     if (dialog.exec() != QDialog::Accepted) return false;
     for (const auto& f : apply) f();
     return true;
