@@ -69,6 +69,7 @@ std::unique_ptr<MovieRun> makeRun(CDidoRedDoc& doc, const std::string& op, const
     }
     if (op == "subtract-trace") return doc.subtractTraceRun();
     if (op == "square-diff") return doc.squareDifferencesRun(false);
+    if (op == "colour-planes") return doc.colourPlanesRun();
     if (op == "square-diff-current") {
         doc.selectFrame(options.integer("frame", 0, 0, doc.frameCount() - 1));
         return doc.squareDifferencesRun(true);
@@ -83,8 +84,7 @@ std::unique_ptr<MovieRun> makeRun(CDidoRedDoc& doc, const std::string& op, const
     }
     const FilterCommandInfo* info = findFilterCommand(op);
     if (!info) throw UsageError("unknown operation \"" + op + "\"");
-    if (info->command == FilterCommand::Bin || info->command == FilterCommand::ConvertToGrey)
-        throw UsageError(op + " works on single pictures only");
+    if (info->command == FilterCommand::Bin) throw UsageError(op + " works on single pictures only");
     loadRgbWeights();
     loadDisplayLevels();
     return doc.filterRun(info->command, filterParametersFrom(options, info->command));
@@ -143,11 +143,12 @@ nlohmann::json runVideo(const CliArgs& args) {
             {"history", processedLine}};
 }
 
-const CliCommand videoCommand{"video",
-                              "video IN.dcs|IN.mve|IN.avi OP [FILE] [--first N] [--last M] [--frame N] "
-                              "--save OUT.dcs " +
-                                  std::string(FilterOptionsUsage) +
-                                  "  (OP: a filter name, subtract-image FILE, subtract-trace, square-diff, "
-                                  "square-diff-current, delete-selected, delete-nonselected, remove-dust)",
-                              runVideo};
+const CliCommand videoCommand{
+    "video",
+    "video IN.dcs|IN.mve|IN.avi OP [FILE] [--first N] [--last M] [--frame N] "
+    "--save OUT.dcs " +
+        std::string(FilterOptionsUsage) +
+        "  (OP: a filter name, subtract-image FILE, subtract-trace, square-diff, "
+        "square-diff-current, colour-planes, delete-selected, delete-nonselected, remove-dust)",
+    runVideo};
 } // namespace

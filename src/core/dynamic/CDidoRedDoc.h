@@ -37,6 +37,7 @@ inline constexpr const char* DeleteNonselected = "delete all images except image
 inline constexpr const char* DeleteSelected = "delete all images from image %i upto image %i?";
 inline constexpr const char* TempFolderTitle = "Select Temporary work folder";
 inline constexpr const char* NoMovie = "The video has no frames.";
+inline constexpr const char* NoColourPlanes = "The frames hold no colour planes (a raw Bayer mosaic).";
 } // namespace VideoDocText
 
 // One integer pair of the list the view draws.
@@ -214,6 +215,9 @@ public:
     std::unique_ptr<MovieRun> filterRun(FilterCommand command, const FilterParameters& parameters);
     // "Remove single dust mark" on every frame; null without an ROI.
     std::unique_ptr<MovieRun> removeDustRun();
+    // A raw Bayer mosaic into colour frames, or into grey: a new movie.
+    std::unique_ptr<MovieRun> colourPlanesRun();
+    std::unique_ptr<MovieRun> convertToGreyRun();
     // Subtracts a picture file from every frame; null (with a message) when it
     // cannot be read or its size differs from the frames'.
     std::unique_ptr<MovieRun> subtractImageRun(const std::string& picturePath);

@@ -56,6 +56,9 @@ const CommandMap<CDidoRedDoc>& videoDocumentCommands() {
                 return run(d, d.squareDifferencesRun(true), "Square of differences to current image");
             },
             hasFrames);
+        m.on(
+            ColourPlanesToRgb,
+            [](CDidoRedDoc& d) { return run(d, d.colourPlanesRun(), "Colour Planes to RGB"); }, hasFrames);
         auto rangeSelected = [](CDidoRedDoc& d) { return hasFrames(d) && d.rangeSelected(); };
         m.on(
             DeleteNonselected,

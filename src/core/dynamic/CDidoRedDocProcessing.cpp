@@ -2,14 +2,16 @@
 // selected range.
 
 #include "core/analysis/document/DustMask.h"
+#include "core/analysis/filters/GreyBin.h"
 #include "core/dynamic/CDidoRedDoc.h"
 #include "core/dynamic/FrameOps.h"
 #include "core/dynamic/VideoRuns.h"
 
 std::unique_ptr<MovieRun> CDidoRedDoc::filterRun(FilterCommand command, const FilterParameters& parameters) {
     if (!hasFrames()) return nullptr;
-    // Both change the frames' geometry or kind, which one movie cannot hold mixed.
-    if (command == FilterCommand::Bin || command == FilterCommand::ConvertToGrey) {
+    if (command == FilterCommand::ConvertToGrey) return convertToGreyRun();
+    // Binning changes the frames' geometry, and the offsets would lose their meaning.
+    if (command == FilterCommand::Bin) {
         prompts().message("This command works on single images only.");
         return nullptr;
     }
@@ -19,6 +21,31 @@ std::unique_ptr<MovieRun> CDidoRedDoc::filterRun(FilterCommand command, const Fi
             applyFilter(frame, roi, command, parameters);
         },
         filterIgnoresRoi(command));
+}
+
+// Both write a new movie: a movie file holds frames of one kind.
+std::unique_ptr<MovieRun> CDidoRedDoc::colourPlanesRun() {
+    if (!hasFrames()) return nullptr;
+    if (movie->currentImage().colourSet != ColourSet::Bayer) {
+        prompts().message(VideoDocText::NoColourPlanes);
+        return nullptr;
+    }
+    return std::make_unique<FrameConvertRun>(
+        *this, "Colour Planes to RGB", ColourSet::Colour,
+        [](const CZRimage& frame, CZRimage& out) { out.copyPixels(frame); });
+}
+
+std::unique_ptr<MovieRun> CDidoRedDoc::convertToGreyRun() {
+    if (!hasFrames()) return nullptr;
+    if (movie->currentImage().colourSet != ColourSet::Bayer) {
+        prompts().message(VideoDocText::NoColourPlanes);
+        return nullptr;
+    }
+    return std::make_unique<FrameConvertRun>(*this, "Convert to grey", ColourSet::Grey,
+                                             [](const CZRimage& frame, CZRimage& out) {
+                                                 out.copyFrom(frame);
+                                                 ConvertToGrey(out);
+                                             });
 }
 
 std::unique_ptr<MovieRun> CDidoRedDoc::removeDustRun() {

@@ -31,6 +31,7 @@ inline constexpr int SquareOfDifferences = 33212;
 inline constexpr int SquareToCurrent = 33213;
 inline constexpr int DeleteNonselected = 33214;
 inline constexpr int DeleteSelected = 33215;
+inline constexpr int ColourPlanesToRgb = 33222;
 // Focus, averages, widths and velocities.
 inline constexpr int AverageWhole = 33240;
 inline constexpr int AverageInFocus = 33241;

@@ -30,13 +30,13 @@ CZRMovie& VideoRun::movie() {
     return *doc_.movie;
 }
 
-bool VideoRun::openOutput(int first, bool inPlace) {
+bool VideoRun::openOutput(int first, bool inPlace, const CZRimage* format) {
     CZRMovie& m = movie();
     m.selectImage(first);
     changesWhereItLies_ =
-        m.mode == MovieMode::Memory || (inPlace && !m.linked && m.mode == MovieMode::File &&
-                                        !m.perFrameRecords && !CDidoRedDoc::compressOutput());
-    started_ = m.openprocessing(inPlace);
+        !format && (m.mode == MovieMode::Memory || (inPlace && !m.linked && m.mode == MovieMode::File &&
+                                                    !m.perFrameRecords && !CDidoRedDoc::compressOutput()));
+    started_ = format ? m.openprocessingAs(*format) : m.openprocessing(inPlace);
     if (!started_) {
         doc_.syncImage();
         return false;
@@ -115,6 +115,51 @@ bool FrameProcessRun::finish() {
     }
     doc_.AppendRoiNote(line);
     doc_.noteProcessed(line);
+    doc_.UpdateAllViews(nullptr);
+    return ok;
+}
+
+// ---- FrameConvertRun --------------------------------------------------------
+
+FrameConvertRun::FrameConvertRun(CDidoRedDoc& doc, std::string historyWord, int outputKind, Convert convert)
+    : VideoRun(doc), historyWord_(std::move(historyWord)), outputKind_(outputKind),
+      convert_(std::move(convert)) {}
+
+bool FrameConvertRun::start() {
+    if (!doc_.hasFrames()) return false;
+    doc_.normalisedRange(first_, last_);
+    total_ = last_ - first_;
+    done_ = 0;
+    const CZRimage& frame = movie().currentImage();
+    out_ = std::make_unique<CZRimage>(frame.width, frame.height, 0, frame.fieldMode, outputKind_);
+    return total_ > 0 && out_->data && openOutput(first_, false, out_.get());
+}
+
+bool FrameConvertRun::step() {
+    CZRMovie& m = movie();
+    if (!started_ || m.processingFailed() || cancelled_) return false;
+    const CZRimage& frame = m.currentImage();
+    CZRimage& out = *out_;
+    convert_(frame, out);
+    out.frameNumber = frame.frameNumber;
+    out.fieldMode = frame.fieldMode;
+    out.xOrigin = frame.xOrigin;
+    out.yOrigin = frame.yOrigin;
+    if (!m.writeProcessedFrame(out)) return false;
+    ++done_;
+    if (m.current + 1 >= last_) return false;
+    m.selectImage(m.current + 1);
+    doc_.syncImage();
+    return !m.processingFailed();
+}
+
+bool FrameConvertRun::finish() {
+    if (!started_) return false;
+    const bool ok = closeOutput();
+    if (ok) {
+        adoptOutput(first_ != 0 || last_ != movie().count);
+        doc_.noteProcessed(historyWord_ + "\r\n");
+    }
     doc_.UpdateAllViews(nullptr);
     return ok;
 }

@@ -40,8 +40,9 @@ public:
 
 protected:
     CZRMovie& movie();
-    // Selects `first`, opens the processing output; false (and nothing changed) when it cannot.
-    bool openOutput(int first, bool inPlace);
+    // Selects `first`, opens the processing output; false (and nothing changed)
+    // when it cannot. A `format` asks for a new file of frames shaped like it.
+    bool openOutput(int first, bool inPlace, const CZRimage* format = nullptr);
     // Ends the processing: true when the movie now lives in the output. On
     // cancel or failure a new output file is removed.
     bool closeOutput();
@@ -70,6 +71,24 @@ private:
     std::string historyText_;
     FrameOp op_;
     bool ignoresRoi_;
+};
+
+// Every frame of the range into a new movie of another kind (colour planes to
+// colour, a mosaic to grey): one movie file holds frames of one kind only.
+class FrameConvertRun : public VideoRun {
+public:
+    using Convert = std::function<void(const CZRimage& frame, CZRimage& out)>;
+    FrameConvertRun(CDidoRedDoc& doc, std::string historyWord, int outputKind, Convert convert);
+    bool start() override;
+    bool step() override;
+    bool finish() override;
+
+private:
+    const char* verb() const override { return "Converting"; }
+    std::string historyWord_;
+    int outputKind_;
+    Convert convert_;
+    std::unique_ptr<CZRimage> out_;
 };
 
 // Frame-pair commands, written as a new movie.

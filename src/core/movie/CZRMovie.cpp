@@ -215,7 +215,7 @@ bool CZRMovie::Record(int slots, const std::string& name, int skip, int left, in
     view.xOrigin = view.yOrigin = 0;
 
     if (mode == MovieMode::RecordingAvi) {
-        if (!openAviOutput(fileName)) {
+        if (!openAviOutput(fileName, templateImage)) {
             logPrintf("record aviwriteopen %s failed\n", fileName.c_str());
             mode = MovieMode::Closed;
             return false;

@@ -122,6 +122,11 @@ public:
     // Processing output: the given name, or a temporary one ("A".."Z",
     // "a".."z" after the movie's name, in the "tempdir" folder when set).
     bool openprocessing(bool inPlace, const std::string& outputName = {});
+    // Processing into frames of another kind or size (colour planes to colour,
+    // a mosaic to grey): always a new output shaped like `format`; each frame
+    // goes out through writeProcessedFrame(frame).
+    bool openprocessingAs(const CZRimage& format, const std::string& outputName = {});
+    bool writeProcessedFrame(const CZRimage& frame);
     // Writes the current frame to the processing output (the last frame of a
     // processing loop, which no later selection writes).
     bool writeCurrentFrame();
@@ -197,10 +202,11 @@ private:
     void viewTemplate();
     bool readSlot(int slot, CZRimage& image);
     void applyHeader(int slot, CZRimage& image) const;
-    bool writeProcessedFrame();
+    bool openProcessingOutput(bool inPlace, const std::string& outputName, const CZRimage& format);
+    bool writeProcessedFrame() { return writeProcessedFrame(view); }
     void failProcessing(const std::string& why);
     bool finishRecordingFile();
-    bool openAviOutput(const std::string& name);
+    bool openAviOutput(const std::string& name, const CZRimage& format);
     void startAviRecorder();
     bool writeAviFrame(const CZRimage& image);
     bool closeAviOutput();
@@ -229,6 +235,7 @@ private:
     bool processCancelled = false;
     bool currentWritten = false;       // the current frame went to the output already
     std::vector<int> processedIndices; // logical index of each written frame
+    int64_t processFrameBytes = 0;     // one output frame in a new movie file
     int savedRate = 0, savedScale = 0;
     std::string tempStem; // temporaries are named after the movie the user named
 

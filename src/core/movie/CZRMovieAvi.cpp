@@ -49,10 +49,10 @@ void CZRMovie::closeAVI() {
 }
 
 bool CZRMovie::aviwriteopen(const std::string& name) {
-    return openAviOutput(name);
+    return openAviOutput(name, templateImage);
 }
 
-bool CZRMovie::openAviOutput(const std::string& name) {
+bool CZRMovie::openAviOutput(const std::string& name, const CZRimage& format) {
     logPrintf("aviwriteopen %s ", name.c_str());
     // x264 as the original recorder used; FFV1 when this FFmpeg lacks it.
     const AviCodec codec = AviWriter::available(AviCodec::X264) ? AviCodec::X264 : AviCodec::Ffv1;
@@ -62,10 +62,10 @@ bool CZRMovie::openAviOutput(const std::string& name) {
         return false;
     }
     // Grey stays grey; a Bayer mosaic goes out demosaiced.
-    const bool grey = templateImage.colourSet == ColourSet::Grey;
+    const bool grey = format.colourSet == ColourSet::Grey;
     auto writer = std::make_unique<AviWriter>();
     std::string why;
-    if (!writer->open(name, codec, templateImage.width, templateImage.height, grey, rate > 0 ? rate : 30,
+    if (!writer->open(name, codec, format.width, format.height, grey, rate > 0 ? rate : 30,
                       scale > 0 ? scale : 1, why)) {
         logPrintf("failed AVI file %s open ", name.c_str());
         error = "Cannot write the AVI file \"" + name + "\": " + why + ".";

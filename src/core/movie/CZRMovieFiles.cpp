@@ -176,6 +176,14 @@ std::string CZRMovie::temporaryName(std::string& why) const {
 }
 
 bool CZRMovie::openprocessing(bool inPlace, const std::string& outputName) {
+    return openProcessingOutput(inPlace, outputName, view);
+}
+
+bool CZRMovie::openprocessingAs(const CZRimage& format, const std::string& outputName) {
+    return openProcessingOutput(false, outputName, format);
+}
+
+bool CZRMovie::openProcessingOutput(bool inPlace, const std::string& outputName, const CZRimage& format) {
     written = 0;
     processedHeaders.clear();
     processedIndices.clear();
@@ -212,11 +220,12 @@ bool CZRMovie::openprocessing(bool inPlace, const std::string& outputName) {
         return fail("(" + output + " is the movie itself)");
     if (compress) {
         processName = output;
-        if (!aviwriteopen(processName)) return fail("(" + error + ")");
+        if (!openAviOutput(processName, format)) return fail("(" + error + ")");
         return true;
     }
     processName = output;
-    if (!linked && inPlace && mode == MovieMode::File && !perFrameRecords && !processNameGiven) {
+    const bool sameShape = &format == &view;
+    if (!linked && inPlace && sameShape && mode == MovieMode::File && !perFrameRecords && !processNameGiven) {
         // A temporary movie is overwritten where its frames lie.
         if (file.openReadWrite(fileName)) {
             processName = fileName;
@@ -225,11 +234,12 @@ bool CZRMovie::openprocessing(bool inPlace, const std::string& outputName) {
         }
         file.openRead(fileName);
     }
+    processFrameBytes = movieFrameBytes(format);
     processFile = std::make_unique<MovieFd>();
     if (!processFile->create(processName))
         return fail("(" + processName + ": " + processFile->errorText() + ")");
     logPrintf("movie::openprocessing %s\n", processName.c_str());
-    if (!writeMoviePrologue(*processFile, view)) {
+    if (!writeMoviePrologue(*processFile, format)) {
         std::string reason = processFile->errorText();
         processFile.reset();
         std::remove(processName.c_str());
@@ -239,18 +249,23 @@ bool CZRMovie::openprocessing(bool inPlace, const std::string& outputName) {
     return true;
 }
 
-bool CZRMovie::writeProcessedFrame() {
+bool CZRMovie::writeProcessedFrame(const CZRimage& frame) {
     if (processFailed) return false;
     bool ok;
     std::string why;
     if (aviOut) {
-        ok = writeAviFrame(view);
+        ok = writeAviFrame(frame);
         why = error;
     } else if (processOut) {
         const int64_t at = processOut == &file ? dataOffset + frameStride * imageIndex(current)
-                                               : MovieDataOffset + movieFrameBytes(view) * written;
-        ok = processOut->writeRows(at, view);
-        why = processOut->errorText();
+                                               : MovieDataOffset + processFrameBytes * written;
+        if (processOut != &file && movieFrameBytes(frame) != processFrameBytes) {
+            ok = false;
+            why = "a frame of another size";
+        } else {
+            ok = processOut->writeRows(at, frame);
+            why = processOut->errorText();
+        }
     } else {
         return false;
     }
@@ -259,7 +274,7 @@ bool CZRMovie::writeProcessedFrame() {
         return false;
     }
     processedHeaders.push_back(
-        {uint32_t(view.frameNumber), view.fieldMode, view.xOrigin, view.frameYOrigin()});
+        {uint32_t(frame.frameNumber), frame.fieldMode, frame.xOrigin, frame.frameYOrigin()});
     processedIndices.push_back(current);
     ++written;
     currentWritten = true;
@@ -313,7 +328,7 @@ bool CZRMovie::closeprocessing() {
     } else if (inPlace) {
         processOut = nullptr; // the trailer stays as it was
     } else {
-        const int64_t end = MovieDataOffset + movieFrameBytes(view) * written;
+        const int64_t end = MovieDataOffset + processFrameBytes * written;
         if (!processFile->truncate(end) || !writeMovieTrailer(*processFile, end, written, 0)) {
             if (!processFailed) failProcessing(processFile->errorText());
             ok = false;

@@ -4,6 +4,7 @@
 
 #include "VideoTestSupport.h"
 
+#include "core/analysis/filters/GreyBin.h"
 #include "core/dynamic/FrameOps.h"
 #include "core/dynamic/VideoRuns.h"
 #include "core/movie/AviReader.h"
@@ -259,4 +260,48 @@ TEST_F(VideoFixture, TheExportKeepsAnNtscRateExactAndIsNamedAfterTheMovie) {
     EXPECT_FALSE(memory->exportAviRun());
     memory->SetPathName(dir.file("named.dcs"));
     EXPECT_EQ(memory->exportPath(), dir.file("named-export.avi"));
+}
+
+TEST_F(VideoFixture, ColourPlanesAndGreyConversionWriteANewMovieOfTheOtherKind) {
+    struct Case {
+        bool colour;
+        int kind, bytesPerPixel;
+    } cases[] = {{true, ColourSet::Colour, 3}, {false, ColourSet::Grey, 1}};
+    for (const Case& c : cases) {
+        auto doc = newDoc();
+        ASSERT_TRUE(doc->importMovie(writeMovie("bayer.mve", 6, 64, 48, ColourSet::Bayer)));
+        doc->movie->setOffsets(5, -2, 3, 5);
+        std::vector<FramePtr> before;
+        for (int i = 0; i < 6; ++i) before.push_back(frameOf(*doc, i));
+        ASSERT_TRUE(doc->setRange(1, 5));
+        ASSERT_TRUE(
+            runAll(c.colour ? doc->colourPlanesRun() : doc->filterRun(FilterCommand::ConvertToGrey, {})));
+        // Reopened from its file: every frame of the range, in the new kind, at its offsets.
+        ASSERT_EQ(doc->frameCount(), 4);
+        for (int i = 0; i < 4; ++i) {
+            const CZRimage& was = *before[size_t(1 + i)];
+            CZRimage expected(64, 48, 0, FieldMode::Frame, c.kind);
+            if (c.colour) {
+                expected.copyPixels(was);
+            } else {
+                expected.copyFrom(was);
+                ConvertToGrey(expected);
+            }
+            auto got = frameOf(*doc, i);
+            EXPECT_EQ(got->colourSet, c.kind);
+            EXPECT_EQ(got->bytesPerPixel, c.bytesPerPixel);
+            EXPECT_TRUE(samePixels(*got, expected)) << "frame " << i;
+            EXPECT_EQ(got->xOrigin, was.xOrigin);
+            EXPECT_EQ(got->frameYOrigin(), was.frameYOrigin());
+        }
+        EXPECT_NE(doc->history.find(c.colour ? "Colour Planes to RGB" : "Convert to grey"),
+                  std::string::npos);
+        std::filesystem::remove(doc->moviePath);
+    }
+    // Frames without colour planes are refused with a message, and nothing is written.
+    auto grey = importedDoc("grey.mve", 3);
+    const size_t messages = prompts.icons.size();
+    EXPECT_EQ(grey->colourPlanesRun(), nullptr);
+    EXPECT_EQ(grey->filterRun(FilterCommand::ConvertToGrey, {}), nullptr);
+    EXPECT_EQ(prompts.icons.size(), messages + 2);
 }
