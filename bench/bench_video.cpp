@@ -3,7 +3,8 @@
 // from the movie file, filter, write it out) against the sum of the
 // still-image filter over the same frames held in memory. Two cases: the
 // user's movie, written to a new file (the disc's write-back shows), and a
-// temporary movie processed in place. The ratios, of wall-clock and of CPU
+// temporary movie processed in place. Deleting the output afterwards is not
+// counted. The ratios, of wall-clock and of CPU
 // time, are printed at the end from interleaved runs (medians).
 
 #include "BenchTiming.h"
@@ -20,6 +21,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -66,12 +68,26 @@ void runLowPass(CDidoRedDoc& doc) {
     if (!run->runAll()) std::fprintf(stderr, "frame-wide run failed\n");
 }
 
+// The document of the last run, kept so that deleting its output (the kernel
+// then drops 370 MB of cached pages) is not counted as the run's work.
+std::unique_ptr<CDidoRedDoc>& finishedDoc() {
+    static std::unique_ptr<CDidoRedDoc> doc;
+    return doc;
+}
+
+void discardOutput() {
+    if (!finishedDoc()) return;
+    const std::string output = finishedDoc()->moviePath;
+    finishedDoc().reset();
+    std::filesystem::remove(output);
+}
+
 void frameWide() {
-    CDidoRedDoc doc;
-    doc.quiet = true;
-    doc.importMovie(tempPath("orvalis-bench-video.mve"));
-    runLowPass(doc);
-    std::filesystem::remove(doc.moviePath);
+    auto doc = std::make_unique<CDidoRedDoc>();
+    doc->quiet = true;
+    doc->importMovie(tempPath("orvalis-bench-video.mve"));
+    runLowPass(*doc);
+    finishedDoc() = std::move(doc);
 }
 
 // A temporary (the product of an earlier run) processed where it lies.
@@ -111,7 +127,12 @@ Times seconds(const std::function<void()>& run) {
 }
 
 void BM_FrameWideLowPass(benchmark::State& state) {
-    for (auto _ : state) frameWide();
+    for (auto _ : state) {
+        frameWide();
+        state.PauseTiming();
+        discardOutput();
+        state.ResumeTiming();
+    }
 }
 void BM_StillLowPassSum(benchmark::State& state) {
     for (auto _ : state) stillSum();
@@ -127,6 +148,7 @@ void printRatio(const char* what, const std::function<void()>& ours) {
     std::vector<double> wall, cpu, limitWall, limitCpu;
     for (int round = 0; round < 7; ++round) {
         const Times a = seconds(ours), b = seconds(stillSum);
+        discardOutput();
         wall.push_back(a.wall);
         cpu.push_back(a.cpu);
         limitWall.push_back(b.wall);

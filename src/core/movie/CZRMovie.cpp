@@ -416,6 +416,39 @@ bool CZRMovie::readSlot(int slot, CZRimage& image) {
     return ok;
 }
 
+// Processing into a new movie file reads each frame straight into a buffer of
+// the output's writer, which later writes that very buffer: no copy between.
+bool CZRMovie::readIntoWriter(int slot) {
+    if (!processWriter || count == 0 || mode != MovieMode::File || perFrameRecords ||
+        templateImage.stride != templateImage.rowBytes || processFrameBytes != movieFrameBytes(templateImage))
+        return false;
+    // A frame read again reuses the buffer it holds.
+    if (viewWriterBuffer < 0) viewWriterBuffer = processWriter->acquire(true);
+    if (viewWriterBuffer < 0) return false;
+    uint8_t* rows = processWriter->buffer(viewWriterBuffer);
+    view.viewBuffer(rows, templateImage.width, templateImage.height, templateImage.stride,
+                    templateImage.colourSet, rows + processFrameBytes);
+    view.fieldMode = templateImage.fieldMode;
+    viewInWriter = true;
+    readSlot(slot, view);
+    return true;
+}
+
+// The writer's buffers go with the writer: the frame shown moves to the template.
+void CZRMovie::moveViewOutOfWriter() {
+    if (!viewInWriter) return;
+    viewInWriter = false;
+    viewWriterBuffer = -1;
+    for (int y = 0; y < view.height; ++y)
+        std::memcpy(templateImage.row(y), view.row(y), size_t(templateImage.rowBytes));
+    const int frameNumber = view.frameNumber, fieldMode = view.fieldMode, x = view.xOrigin, y = view.yOrigin;
+    viewTemplate();
+    view.frameNumber = frameNumber;
+    view.fieldMode = fieldMode;
+    view.xOrigin = x;
+    view.yOrigin = y;
+}
+
 CZRimage* CZRMovie::selectImage(int i) {
     // While frames come in, `current` is the slot they go to: it stays.
     MovieAcquisition* acquisition = movieAcquisition();
@@ -429,8 +462,12 @@ CZRimage* CZRMovie::selectImage(int i) {
     if (mode == MovieMode::Memory) {
         viewSlot(slot);
     } else {
-        if (count > 0 && (mode == MovieMode::File || mode == MovieMode::Avi)) readSlot(slot, templateImage);
-        viewTemplate();
+        if (!readIntoWriter(slot)) {
+            moveViewOutOfWriter();
+            if (count > 0 && (mode == MovieMode::File || mode == MovieMode::Avi))
+                readSlot(slot, templateImage);
+            viewTemplate();
+        }
         view.frameNumber = templateImage.frameNumber;
         view.fieldMode = templateImage.fieldMode;
         view.xOrigin = templateImage.xOrigin;
@@ -590,6 +627,8 @@ void CZRMovie::close() {
     if (processing()) {
         // Closed in the middle of processing: the output is abandoned.
         processOut = nullptr;
+        moveViewOutOfWriter();
+        processWriter.reset();
         processFile.reset();
         if (aviOut && mode != MovieMode::RecordingAvi) closeAviOutput();
         if (!processNameGiven && !processName.empty()) std::remove(processName.c_str());

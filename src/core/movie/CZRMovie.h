@@ -204,6 +204,10 @@ private:
     void applyHeader(int slot, CZRimage& image) const;
     bool openProcessingOutput(bool inPlace, const std::string& outputName, const CZRimage& format);
     bool writeProcessedFrame() { return writeProcessedFrame(view); }
+    bool queueProcessedFrame(const CZRimage& frame, std::string& why);
+    bool finishProcessWriter();
+    bool readIntoWriter(int slot);
+    void moveViewOutOfWriter();
     void failProcessing(const std::string& why);
     bool finishRecordingFile();
     bool openAviOutput(const std::string& name, const CZRimage& format);
@@ -229,6 +233,11 @@ private:
 
     // Processing state.
     std::unique_ptr<MovieFd> processFile; // a separate output (processOut may be &file)
+    // Writes processFile's frames on a worker thread, so the next frame's work
+    // overlaps the disc; destroyed before processFile.
+    std::unique_ptr<FrameQueue> processWriter;
+    int viewWriterBuffer = -1; // the writer's buffer the current frame was read into, not yet queued
+    bool viewInWriter = false; // the view looks into the writer's buffers
     std::string processName;
     bool processNameGiven = false;
     bool processFailed = false;

@@ -2,6 +2,7 @@
 // the processing output through which every frame-changing operation writes.
 
 #include "core/movie/CZRMovie.h"
+#include "core/movie/FrameQueue.h"
 
 #include "core/movie/MovieFileLayout.h"
 #include "core/movie/MovieRuns.h"
@@ -11,6 +12,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -246,7 +248,40 @@ bool CZRMovie::openProcessingOutput(bool inPlace, const std::string& outputName,
         return fail("(" + reason + ")");
     }
     processOut = processFile.get();
+    MovieFd* out = processFile.get();
+    const int64_t bytes = processFrameBytes;
+    processWriter = std::make_unique<FrameQueue>(
+        // Three at least: one holds the frame being worked on, one the frame
+        // written last (still shown), and one takes the next.
+        size_t(bytes), std::max(3, FrameQueue::depthFor(size_t(bytes), size_t(16) << 20)),
+        [out, bytes](const uint8_t* rows, int number, std::string& why) {
+            if (out->writeAt(MovieDataOffset + bytes * number, rows, size_t(bytes))) return true;
+            why = out->errorText();
+            return false;
+        });
     return true;
+}
+
+bool CZRMovie::queueProcessedFrame(const CZRimage& frame, std::string& why) {
+    const int buffer = processWriter->acquire(true);
+    if (buffer < 0) {
+        finishProcessWriter();
+        why = processWriter->error();
+        return false;
+    }
+    uint8_t* to = processWriter->buffer(buffer);
+    for (int y = 0; y < frame.height; ++y, to += frame.rowBytes)
+        std::memcpy(to, frame.row(y), size_t(frame.rowBytes));
+    processWriter->submit(buffer, written);
+    return true;
+}
+
+// Waits for the frames still queued; after a failure only the frames before
+// the one that failed count as written.
+bool CZRMovie::finishProcessWriter() {
+    if (!processWriter || processWriter->finish()) return true;
+    written = std::min(written, std::max(processWriter->failedNumber(), 0));
+    return false;
 }
 
 bool CZRMovie::writeProcessedFrame(const CZRimage& frame) {
@@ -262,6 +297,12 @@ bool CZRMovie::writeProcessedFrame(const CZRimage& frame) {
         if (processOut != &file && movieFrameBytes(frame) != processFrameBytes) {
             ok = false;
             why = "a frame of another size";
+        } else if (&frame == &view && viewWriterBuffer >= 0) {
+            processWriter->submit(viewWriterBuffer, written); // read into the writer's buffer
+            viewWriterBuffer = -1;
+            ok = true;
+        } else if (processOut != &file && processWriter) {
+            ok = queueProcessedFrame(frame, why);
         } else {
             ok = processOut->writeRows(at, frame);
             why = processOut->errorText();
@@ -328,6 +369,12 @@ bool CZRMovie::closeprocessing() {
     } else if (inPlace) {
         processOut = nullptr; // the trailer stays as it was
     } else {
+        moveViewOutOfWriter();
+        if (!finishProcessWriter()) {
+            if (!processFailed) failProcessing(processWriter->error());
+            ok = false;
+        }
+        processWriter.reset();
         const int64_t end = MovieDataOffset + processFrameBytes * written;
         if (!processFile->truncate(end) || !writeMovieTrailer(*processFile, end, written, 0)) {
             if (!processFailed) failProcessing(processFile->errorText());
