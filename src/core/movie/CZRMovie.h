@@ -207,6 +207,8 @@ private:
     bool queueProcessedFrame(const CZRimage& frame, std::string& why);
     bool finishProcessWriter();
     bool readIntoWriter(int slot);
+    void startProcessWriter(MovieFd& out, int64_t start, int64_t stride);
+    int processedFrameNumber() const;
     void moveViewOutOfWriter();
     void failProcessing(const std::string& why);
     bool finishRecordingFile();

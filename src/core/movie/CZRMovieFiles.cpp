@@ -226,17 +226,18 @@ bool CZRMovie::openProcessingOutput(bool inPlace, const std::string& outputName,
         return true;
     }
     processName = output;
+    processFrameBytes = movieFrameBytes(format);
     const bool sameShape = &format == &view;
     if (!linked && inPlace && sameShape && mode == MovieMode::File && !perFrameRecords && !processNameGiven) {
         // A temporary movie is overwritten where its frames lie.
         if (file.openReadWrite(fileName)) {
             processName = fileName;
             processOut = &file;
+            startProcessWriter(file, dataOffset, frameStride);
             return true;
         }
         file.openRead(fileName);
     }
-    processFrameBytes = movieFrameBytes(format);
     processFile = std::make_unique<MovieFd>();
     if (!processFile->create(processName))
         return fail("(" + processName + ": " + processFile->errorText() + ")");
@@ -248,18 +249,27 @@ bool CZRMovie::openProcessingOutput(bool inPlace, const std::string& outputName,
         return fail("(" + reason + ")");
     }
     processOut = processFile.get();
-    MovieFd* out = processFile.get();
+    startProcessWriter(*processFile, MovieDataOffset, processFrameBytes);
+    return true;
+}
+
+// Frame `number` goes to `start` + number x `stride` of `out`: the frame's
+// place in the movie itself, or its index in a new file.
+void CZRMovie::startProcessWriter(MovieFd& out, int64_t start, int64_t stride) {
     const int64_t bytes = processFrameBytes;
     processWriter = std::make_unique<FrameQueue>(
         // Three at least: one holds the frame being worked on, one the frame
         // written last (still shown), and one takes the next.
         size_t(bytes), std::max(3, FrameQueue::depthFor(size_t(bytes), size_t(16) << 20)),
-        [out, bytes](const uint8_t* rows, int number, std::string& why) {
-            if (out->writeAt(MovieDataOffset + bytes * number, rows, size_t(bytes))) return true;
-            why = out->errorText();
+        [&out, start, stride, bytes](const uint8_t* rows, int number, std::string& why) {
+            if (out.writeAt(start + stride * number, rows, size_t(bytes))) return true;
+            why = out.errorText();
             return false;
         });
-    return true;
+}
+
+int CZRMovie::processedFrameNumber() const {
+    return processOut == &file ? imageIndex(current) : written;
 }
 
 bool CZRMovie::queueProcessedFrame(const CZRimage& frame, std::string& why) {
@@ -272,7 +282,7 @@ bool CZRMovie::queueProcessedFrame(const CZRimage& frame, std::string& why) {
     uint8_t* to = processWriter->buffer(buffer);
     for (int y = 0; y < frame.height; ++y, to += frame.rowBytes)
         std::memcpy(to, frame.row(y), size_t(frame.rowBytes));
-    processWriter->submit(buffer, written);
+    processWriter->submit(buffer, processedFrameNumber());
     return true;
 }
 
@@ -280,7 +290,7 @@ bool CZRMovie::queueProcessedFrame(const CZRimage& frame, std::string& why) {
 // the one that failed count as written.
 bool CZRMovie::finishProcessWriter() {
     if (!processWriter || processWriter->finish()) return true;
-    written = std::min(written, std::max(processWriter->failedNumber(), 0));
+    if (processOut != &file) written = std::min(written, std::max(processWriter->failedNumber(), 0));
     return false;
 }
 
@@ -298,10 +308,10 @@ bool CZRMovie::writeProcessedFrame(const CZRimage& frame) {
             ok = false;
             why = "a frame of another size";
         } else if (&frame == &view && viewWriterBuffer >= 0) {
-            processWriter->submit(viewWriterBuffer, written); // read into the writer's buffer
+            processWriter->submit(viewWriterBuffer, processedFrameNumber()); // read into the writer's buffer
             viewWriterBuffer = -1;
             ok = true;
-        } else if (processOut != &file && processWriter) {
+        } else if (processWriter) {
             ok = queueProcessedFrame(frame, why);
         } else {
             ok = processOut->writeRows(at, frame);
@@ -363,18 +373,18 @@ bool CZRMovie::closeprocessing() {
     processedHeaders.clear();
     processedIndices.clear();
 
+    moveViewOutOfWriter();
+    if (!finishProcessWriter()) {
+        if (!processFailed) failProcessing(processWriter->error());
+        ok = false;
+    }
+    processWriter.reset();
     if (aviOut) {
         if (!closeAviOutput() && !processFailed) failProcessing(error);
         ok = !processFailed;
     } else if (inPlace) {
         processOut = nullptr; // the trailer stays as it was
     } else {
-        moveViewOutOfWriter();
-        if (!finishProcessWriter()) {
-            if (!processFailed) failProcessing(processWriter->error());
-            ok = false;
-        }
-        processWriter.reset();
         const int64_t end = MovieDataOffset + processFrameBytes * written;
         if (!processFile->truncate(end) || !writeMovieTrailer(*processFile, end, written, 0)) {
             if (!processFailed) failProcessing(processFile->errorText());

@@ -6,6 +6,7 @@
 #include "VideoTestSupport.h"
 
 #include "core/dynamic/flow/fcfdoc.h"
+#include "core/settings/SettingsStore.h"
 
 #include <functional>
 
@@ -31,6 +32,8 @@ struct FlowFixture : VideoFixture {
     void SetUp() override {
         VideoFixture::SetUp();
         setUserPrompts(&asks);
+        // Memory videos have no folder of their own: their temporaries go with the test.
+        settings().setString("directories", "tempdir", dir.path());
     }
 
     // A video of `n` w x h grey frames in memory; frame i lies at offsets[i] (none: 0, 0).
