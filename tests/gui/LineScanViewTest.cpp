@@ -1,8 +1,10 @@
 // The line-scan window: a scan along a video's line filled one row per frame
 // as the video steps, its pictures and velocity chart, the "CBV calculation
-// parameters" dialog recalculating, and ".zrl" files opening in it.
+// parameters" dialog recalculating, ".zrl" files opening in it, and velocity
+// lines drawn, moved and deleted with the mouse.
 #include "GuiTestSupport.h"
 
+#include "core/charts/ChartCommands.h"
 #include "core/dynamic/CDidoRedDoc.h"
 #include "core/linescan/LineScanCommands.h"
 #include "core/settings/SettingsStore.h"
@@ -17,6 +19,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -58,6 +61,18 @@ void answerCbvDialog(int gap) {
         dialog->findChild<QSpinBox*>("gap")->setValue(gap);
         dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     });
+}
+
+// A press, moves in steps and a release, as a hand draws on the pane.
+void drag(QWidget* pane, QPointF from, QPointF to) {
+    auto send = [pane](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, at, pane->mapToGlobal(at),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(pane, &e);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int i = 1; i <= 4; ++i) send(QEvent::MouseMove, from + (to - from) * (i / 4.0), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
 }
 
 double medianAccepted(const std::vector<double>& v) {
@@ -130,6 +145,72 @@ private slots:
         QVERIFY(std::fabs(medianAccepted(reopened->document().velocities()) - 100.0) < 100 * 0.05);
         delete scan;
         settings().setInt("correlation", "gap", 1);
+    }
+
+    void velocityLinesAreDrawnMovedAndDeletedWithTheMouse() {
+        auto video = std::make_unique<CDidoRedDoc>();
+        video->quiet = true;
+        video->OnNewDocument();
+        QVERIFY(video->importMovie(writeFlowMovie(home_.file("lines.mve"), 24)));
+        video->fps = 25;
+        CDidoRedView view(std::move(video));
+        CDimList& list = view.document().currentDimList();
+        list.Add({4, 20}, 1);
+        list.at(0)->AddPoint({59, 20});
+        view.goToFrame(0);
+        std::unique_ptr<ZlineScanView> scan(showLineScan(view));
+        QVERIFY(scan);
+        for (int i = 1; i < 24; ++i) view.goToFrame(i);
+        scan->show();
+        QVERIFY(QTest::qWaitForWindowExposed(scan.get()));
+        ZlineScanDoc& doc = scan->document();
+        ZchartView* pane = scan->picturePane();
+        auto at = [&](double seconds, double along) {
+            const auto p = scan->panePosOf({seconds, along});
+            return p ? QPointF(p->toPoint()) : QPointF(-1, -1);
+        };
+        // The picture spans the whole ring (500 rows of 40 ms), so the lines are drawn seconds long.
+        QVERIFY(pane->plotRect().contains(at(0.5, 5).toPoint()));
+        QVERIFY(pane->plotRect().contains(at(8, 50).toPoint()));
+        auto near = [](double v, double expected) {
+            return std::fabs(v - expected) < 0.04 * std::fabs(expected);
+        };
+
+        // A drag draws a line: 40 along in 4 s is 10 per second, whole pixels allowing.
+        drag(pane, at(2, 10), at(6, 50));
+        QCOMPARE(doc.manualLines.size(), size_t(1));
+        QVERIFY(near(doc.manualLines[0].velocity(), 10));
+        QCOMPARE(scan->velocityText(doc.manualLines[0].velocity()).right(2), QString("/s"));
+        // A press a few pixels from its end grabs it; the end follows the mouse and the velocity with it.
+        drag(pane, at(6, 50) + QPointF(2, -2), at(6, 30));
+        QCOMPARE(doc.manualLines.size(), size_t(1));
+        QCOMPARE(doc.grabbedLine(), 0);
+        QVERIFY(near(doc.manualLines[0].velocity(), 5));
+        // The first end grabbed the same way: a line drawn against the flow runs backwards in space.
+        drag(pane, at(2, 10), at(4, 50));
+        QVERIFY(near(doc.manualLines[0].velocity(), -10));
+
+        // A line earlier in time goes first; it is the one grabbed, and Delete removes it.
+        drag(pane, at(0.5, 5), at(1.7, 29));
+        QCOMPARE(doc.manualLines.size(), size_t(2));
+        QCOMPARE(doc.grabbedLine(), 0);
+        QVERIFY(near(doc.manualLines[0].velocity(), 20));
+        pane->setFocus();
+        QTest::keyClick(pane, Qt::Key_Delete);
+        QCOMPARE(doc.manualLines.size(), size_t(1));
+        QVERIFY(near(doc.manualLines[0].velocity(), -10));
+        // A click away from the lines draws nothing and lets go of any line, so Delete keeps the line.
+        drag(pane, at(8, 40), at(8, 40));
+        QCOMPARE(doc.manualLines.size(), size_t(1));
+        QCOMPARE(doc.grabbedLine(), -1);
+        QTest::keyClick(pane, Qt::Key_Delete);
+        QCOMPARE(doc.manualLines.size(), size_t(1));
+        // The menu's Delete takes a grabbed line too.
+        drag(pane, at(4, 50), at(4, 50));
+        QCOMPARE(doc.grabbedLine(), 0);
+        QVERIFY(scan->onCommand(ChartCmd::DeleteData));
+        QVERIFY(doc.manualLines.empty());
+        QVERIFY(doc.IsModified());
     }
 
 private:

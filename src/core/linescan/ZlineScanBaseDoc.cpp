@@ -463,34 +463,55 @@ void ZlineScanBaseDoc::advanceRing() {
 
 // ---- manual lines ------------------------------------------------------------
 
+namespace {
+bool byMidpoint(const ScanSegment& a, const ScanSegment& b) {
+    return a.midX() < b.midX();
+}
+} // namespace
+
 bool ZlineScanBaseDoc::addManualLine(const ScanSegment& segment) {
     if (manualLines.size() >= MaxManualLines) return false;
-    auto at =
-        std::upper_bound(manualLines.begin(), manualLines.end(), segment,
-                         [](const ScanSegment& a, const ScanSegment& b) { return a.midX() < b.midX(); });
+    auto at = std::upper_bound(manualLines.begin(), manualLines.end(), segment, byMidpoint);
+    grabbed_ = int(at - manualLines.begin());
     manualLines.insert(at, segment);
-    grabbed_ = -1;
     SetModifiedFlag(true);
     return true;
 }
 
 int ZlineScanBaseDoc::grabManualLine(double x, double y, double bx, double by) {
     grabbed_ = -1;
-    auto inside = [&](double px, double py) { return std::fabs(px - x) <= bx && std::fabs(py - y) <= by; };
+    // The distance in box sizes, so that the nearest end wins where boxes overlap.
+    auto reach = [&](double px, double py) {
+        return std::max(std::fabs(px - x) / std::max(bx, 1e-300), std::fabs(py - y) / std::max(by, 1e-300));
+    };
+    double best = std::nextafter(1.0, 2.0);
+    bool first = false;
     for (size_t i = 0; i < manualLines.size(); ++i) {
-        ScanSegment& s = manualLines[i];
-        if (inside(s.x2, s.y2)) {
-            grabbed_ = int(i);
-            break;
-        }
-        if (inside(s.x1, s.y1)) {
-            std::swap(s.x1, s.x2);
-            std::swap(s.y1, s.y2);
-            grabbed_ = int(i);
-            break;
+        const ScanSegment& s = manualLines[i];
+        for (bool end1 : {false, true}) {
+            const double r = end1 ? reach(s.x1, s.y1) : reach(s.x2, s.y2);
+            if (r < best) best = r, grabbed_ = int(i), first = end1;
         }
     }
+    if (grabbed_ >= 0 && first) {
+        ScanSegment& s = manualLines[size_t(grabbed_)];
+        std::swap(s.x1, s.x2);
+        std::swap(s.y1, s.y2);
+    }
     return grabbed_;
+}
+
+bool ZlineScanBaseDoc::moveGrabbedEnd(double x, double y) {
+    if (grabbed_ < 0 || size_t(grabbed_) >= manualLines.size() || !std::isfinite(x) || !std::isfinite(y))
+        return false;
+    ScanSegment s = manualLines[size_t(grabbed_)];
+    s.x2 = x, s.y2 = y;
+    manualLines.erase(manualLines.begin() + grabbed_);
+    auto at = std::upper_bound(manualLines.begin(), manualLines.end(), s, byMidpoint);
+    grabbed_ = int(at - manualLines.begin());
+    manualLines.insert(at, s);
+    SetModifiedFlag(true);
+    return true;
 }
 
 bool ZlineScanBaseDoc::deleteGrabbedLine() {

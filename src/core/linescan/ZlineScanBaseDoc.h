@@ -120,12 +120,16 @@ public:
     C2DTrace* correlogramTrace();
 
     // --- the user's lines on the space-time image ---
-    // Adds a segment, keeping the lines sorted by the x of their midpoints; false past 999.
+    // Adds a segment, keeping the lines sorted by the x of their midpoints; the
+    // new segment is the grabbed one (Delete takes it away again); false past 999.
     bool addManualLine(const ScanSegment& segment);
-    // The segment with an end inside the box of half-size (bx, by) around
-    // (x, y), its ends swapped so that the grabbed end is the second; -1 for none.
+    // The segment with the end nearest to (x, y) inside the box of half-size
+    // (bx, by), its ends swapped so that the grabbed end is the second; -1 for none.
     int grabManualLine(double x, double y, double bx, double by);
     int grabbedLine() const { return grabbed_; }
+    void releaseGrabbedLine() { grabbed_ = -1; }
+    // Moves the grabbed end to (x, y); the lines stay sorted and the segment grabbed.
+    bool moveGrabbedEnd(double x, double y);
     // Delete: removes the grabbed segment.
     bool deleteGrabbedLine();
 

@@ -1,6 +1,7 @@
 #include "gui/linescan/ZlineScanView.h"
 
 #include "core/charts/CScreenTrace.h"
+#include "core/charts/ChartCommands.h"
 #include "core/linescan/LineScanCommands.h"
 #include "core/shell/ShellCommands.h"
 #include "gui/charts/ZchartView.h"
@@ -35,20 +36,9 @@ ZlineScanView::ZlineScanView(std::unique_ptr<ZlineScanDoc> doc, QWidget* parent)
     velocity_->setObjectName("scanVelocity");
     velocity_->setTraceFilter(isVelocityTrace);
     // The velocity lines (manual, Hough or from the correlation) over the space-time image.
-    picture_->setOverlay([this](QPainter& p, const ChartViewport& v, const CScreenTrace* screen) {
-        if (!screen || shown_ != LineScanTrace::Scan2D) return;
-        QPen pen(QColor(255, 200, 0));
-        pen.setCosmetic(true);
-        p.setPen(pen);
-        const int grabbed = doc_->grabbedLine();
-        for (size_t i = 0; i < doc_->manualLines.size(); ++i) {
-            const ScanSegment& s = doc_->manualLines[i];
-            pen.setColor(int(i) == grabbed ? QColor(255, 80, 80) : QColor(255, 200, 0));
-            p.setPen(pen);
-            p.drawLine(QPointF(v.pixelOfX(s.x1), screen->pixelOfValue(s.y1, v.height)),
-                       QPointF(v.pixelOfX(s.x2), screen->pixelOfValue(s.y2, v.height)));
-        }
-    });
+    picture_->setOverlay(
+        [this](QPainter& p, const ChartViewport& v, const CScreenTrace* screen) { drawLines(p, v, screen); });
+    picture_->installEventFilter(this);
     doc_->AddView(this);
     // The velocity gives the lower pane its axis; the correlation is drawn with it.
     if (ZRTrace* cbv = doc_->oneDTrace(LineScanTrace::Cbv)) doc_->activeTrace = doc_->traces.indexOf(cbv);
@@ -156,6 +146,14 @@ bool ZlineScanView::commandState(int id, bool& enabled, bool& checked) {
         enabled = true;
         checked = false;
         return true;
+    case ChartCmd::DeleteData:
+        // Delete takes the grabbed velocity line before the chart's data.
+        if (activePane() == picture_ && shown_ == LineScanTrace::Scan2D && doc_->grabbedLine() >= 0) {
+            enabled = true;
+            checked = false;
+            return true;
+        }
+        return activePane()->commandState(id, enabled, checked);
     default:
         return activePane()->commandState(id, enabled, checked);
     }
@@ -175,6 +173,9 @@ bool ZlineScanView::onCommand(int id) {
         return true;
     case CbvParameters:
         return cbvParameters();
+    case ChartCmd::DeleteData:
+        if (activePane() == picture_ && deleteGrabbedLine()) return true;
+        return activePane()->onCommand(id);
     case Recalculate: {
         const bool done = activePane()->onCommand(id);
         if (done) showMadeCharts();

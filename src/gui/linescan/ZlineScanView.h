@@ -3,18 +3,27 @@
 // of the scan (the space-time image "scan2D", the Hough accumulator or the
 // correlogram) with the velocity lines drawn over the space-time image; the
 // lower pane charts the velocity ("cbv") and the correlation per row. Both
-// panes are chart views on the one document this window owns.
+// panes are chart views on the one document this window owns. On the
+// space-time image the mouse draws velocity lines: a drag draws a new one, a
+// press on an end grabs that line and drags the end, Delete removes the
+// grabbed line; each line is labelled with its velocity.
 
 #include "core/linescan/ZlineScanDoc.h"
 #include "gui/shell/CommandTarget.h"
 
+#include <QPointF>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class ZchartView;
+class QMouseEvent;
+class QPainter;
 class QSplitter;
+struct ChartViewport;
+class CScreenTrace;
 
 class ZlineScanView : public QWidget, public DocumentView, public CommandTarget {
     Q_OBJECT
@@ -31,6 +40,12 @@ public:
     // The trace the upper pane shows (LineScanTrace::Scan2D, Hough or Correlogram).
     const std::string& pictureShown() const { return shown_; }
     void showPicture(const char* name);
+    // The point of the space-time image (seconds, units along the line) under a
+    // position of the picture pane, and back; nullopt off the image.
+    std::optional<QPointF> scanPointAt(QPointF panePos) const;
+    std::optional<QPointF> panePosOf(QPointF scanPoint) const;
+    // The velocity text of a line, in the line's units per second.
+    QString velocityText(double velocity) const;
 
     QSize sizeHint() const override { return {820, 640}; }
     void OnUpdate(DocumentView* sender, long hint, void* hintObject) override;
@@ -40,6 +55,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Once, when shown with traces: the picture fills its pane, the velocity chart shows whole.
@@ -49,6 +65,12 @@ private:
     bool cbvParameters();
     // The charts a recalculation made, each in a window of its own.
     void showMadeCharts();
+    // The velocity lines and the line being drawn, over the space-time image.
+    void drawLines(QPainter& p, const ChartViewport& v, const CScreenTrace* screen);
+    bool linePress(QMouseEvent* event);
+    bool lineMove(QMouseEvent* event);
+    bool lineRelease(QMouseEvent* event);
+    bool deleteGrabbedLine();
 
     std::unique_ptr<ZlineScanDoc> doc_;
     QSplitter* splitter_;
@@ -56,6 +78,10 @@ private:
     ZchartView* velocity_;
     std::string shown_;
     bool fitted_ = false;
+    enum class LineDrag { None, Drawing, Moving };
+    LineDrag drag_ = LineDrag::None;
+    QPointF drawFrom_, drawTo_; // scan points of the line being drawn
+    QPointF pressPos_;
 };
 
 // Opens a chart document in the window that suits it: a line scan in a

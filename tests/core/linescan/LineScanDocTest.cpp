@@ -250,6 +250,25 @@ TEST_F(LineScanDoc, ManualLinesStaySortedAndAGrabbedEndCanBeDeleted) {
     EXPECT_FALSE(doc.addManualLine({1, 1, 2, 2}));
 }
 
+TEST_F(LineScanDoc, AGrabbedEndMovesAndTheLinesStaySorted) {
+    doc.addManualLine({0, 0, 1, 10});
+    doc.addManualLine({2, 0, 3, 10});
+    EXPECT_EQ(doc.grabbedLine(), 1); // a new line is the one Delete takes
+    // Two ends inside the box: the nearer one is taken.
+    EXPECT_EQ(doc.grabManualLine(1.4, 10, 1, 1), 0);
+    EXPECT_EQ(doc.manualLines[0].x2, 1);
+    // Moving the end past the other line reorders the lines; the moved one stays grabbed.
+    EXPECT_TRUE(doc.moveGrabbedEnd(8, 50));
+    ASSERT_EQ(doc.grabbedLine(), 1);
+    EXPECT_EQ(doc.manualLines[1].x1, 0);
+    EXPECT_DOUBLE_EQ(doc.manualLines[1].velocity(), 50.0 / 8);
+    EXPECT_EQ(doc.manualLines[0].x1, 2);
+    EXPECT_FALSE(doc.moveGrabbedEnd(std::nan(""), 1));
+    doc.releaseGrabbedLine();
+    EXPECT_FALSE(doc.moveGrabbedEnd(1, 1));
+    EXPECT_FALSE(doc.deleteGrabbedLine());
+}
+
 TEST_F(LineScanDoc, VelocityLinesFromCorrelationPeaks) {
     doc.correlToVelo = 1;
     doc.correlPeakWindow = 10;
