@@ -9,6 +9,7 @@
 #include "core/linescan/LineScanCommands.h"
 #include "core/settings/SettingsStore.h"
 #include "core/shell/AppPaths.h"
+#include "core/shell/ShellCommands.h"
 #include "gui/charts/ImageCharts.h"
 #include "gui/charts/ZchartView.h"
 #include "gui/dynamic/CDidoRedView.h"
@@ -20,7 +21,9 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -148,19 +151,11 @@ private slots:
     }
 
     void velocityLinesAreDrawnMovedAndDeletedWithTheMouse() {
-        auto video = std::make_unique<CDidoRedDoc>();
-        video->quiet = true;
-        video->OnNewDocument();
-        QVERIFY(video->importMovie(writeFlowMovie(home_.file("lines.mve"), 24)));
-        video->fps = 25;
-        CDidoRedView view(std::move(video));
-        CDimList& list = view.document().currentDimList();
-        list.Add({4, 20}, 1);
-        list.at(0)->AddPoint({59, 20});
-        view.goToFrame(0);
-        std::unique_ptr<ZlineScanView> scan(showLineScan(view));
+        std::unique_ptr<CDidoRedView> view = flowVideo("lines.mve");
+        QVERIFY(view);
+        std::unique_ptr<ZlineScanView> scan(showLineScan(*view));
         QVERIFY(scan);
-        for (int i = 1; i < 24; ++i) view.goToFrame(i);
+        for (int i = 1; i < 24; ++i) view->goToFrame(i);
         scan->show();
         QVERIFY(QTest::qWaitForWindowExposed(scan.get()));
         ZlineScanDoc& doc = scan->document();
@@ -213,7 +208,57 @@ private slots:
         QVERIFY(doc.IsModified());
     }
 
+    void bothPanesPrintOnOnePage() {
+        std::unique_ptr<CDidoRedView> view = flowVideo("print.mve");
+        QVERIFY(view);
+        std::unique_ptr<ZlineScanView> scan(showLineScan(*view));
+        QVERIFY(scan);
+        for (int i = 1; i < 24; ++i) view->goToFrame(i);
+        scan->document().addManualLine({0.2, 10, 0.6, 50});
+        scan->show();
+        QVERIFY(QTest::qWaitForWindowExposed(scan.get()));
+        ScriptedPrompts prompts;
+        prompts.saveAs = home_.path("scan.pdf");
+        setUserPrompts(&prompts);
+        // Whichever pane has the focus, the page holds both.
+        scan->velocityPane()->setFocus();
+        bool enabled = false, checked = false;
+        QVERIFY(scan->commandState(ShellCmd::FilePrint, enabled, checked) && enabled);
+        QVERIFY(scan->onCommand(ShellCmd::FilePrint));
+        setUserPrompts(nullptr);
+        QVERIFY(readText(home_.file("scan.pdf")).startsWith("%PDF"));
+        if (QString shots = qEnvironmentVariable("ORVALIS_SHOTS"); !shots.isEmpty())
+            QFile::copy(home_.file("scan.pdf"), shots + "/printed-linescan.pdf");
+        QProcess pdfinfo;
+        pdfinfo.start("pdfinfo", {home_.file("scan.pdf")});
+        QVERIFY(pdfinfo.waitForFinished(20000));
+        QVERIFY(QString::fromUtf8(pdfinfo.readAllStandardOutput())
+                    .contains(QRegularExpression("Pages:\\s+1\\n")));
+        QProcess pdftotext;
+        pdftotext.start("pdftotext", {"-layout", home_.file("scan.pdf"), "-"});
+        QVERIFY(pdftotext.waitForFinished(20000));
+        const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        // The header, the picture's axis and the velocity chart's axis, the velocity line's label.
+        for (const char* expected : {"Chart : Linescan", "Traces : scan2D", "scan2D", "cbv", "/s"})
+            QVERIFY2(text.contains(expected), expected);
+    }
+
 private:
+    // A video window on a 24-frame flow movie with a line along the cells, at its first frame.
+    std::unique_ptr<CDidoRedView> flowVideo(const QString& name) {
+        auto video = std::make_unique<CDidoRedDoc>();
+        video->quiet = true;
+        video->OnNewDocument();
+        if (!video->importMovie(writeFlowMovie(home_.file(name), 24))) return nullptr;
+        video->fps = 25;
+        auto view = std::make_unique<CDidoRedView>(std::move(video));
+        CDimList& list = view->document().currentDimList();
+        list.Add({4, 20}, 1);
+        list.at(0)->AddPoint({59, 20});
+        view->goToFrame(0);
+        return view;
+    }
+
     ProgramHome home_;
     std::vector<QWidget*> hosted_;
 };

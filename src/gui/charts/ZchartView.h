@@ -73,6 +73,12 @@ public:
     void paintPlot(QPainter& p, QRect area);
     // Prints the page: the subject header, then the chart with its axes.
     void print(QPrinter& printer);
+    // The page's parts: the header lines at the top of `area` (returns the y
+    // where the rest of the page starts), and the chart with its axes scaled
+    // into `area` at the proportions of printedSize().
+    static int paintHeader(QPainter& p, QPaintDevice& device, QRect area, const QStringList& lines);
+    void paintChart(QPainter& p, QRect area);
+    QSize printedSize();
     bool printToChosenDevice();
     bool showPrintPreview();
     QStringList headerLines() const;

@@ -34,19 +34,15 @@ QStringList ZchartView::headerLines() const {
     return lines;
 }
 
-void ZchartView::print(QPrinter& printer) {
-    QPainter p(&printer);
-    if (!p.isActive()) return;
-    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-    const QRect area(0, 0, page.width(), page.height());
+int ZchartView::paintHeader(QPainter& p, QPaintDevice& device, QRect area, const QStringList& lines) {
     QFont headerFont(QString::fromStdString(settings().getString("settings", "headerfont", "Arial")));
     headerFont.setPointSizeF(std::max(1, settings().getInt("settings", "headerptsz", 80)) / 10.0);
-    const QFontMetrics fm(headerFont, &printer);
+    const QFontMetrics fm(headerFont, &device);
     const int lineHeight = fm.lineSpacing();
+    p.save();
     p.setFont(headerFont);
     p.setPen(Qt::black);
     int y = area.top() + fm.ascent();
-    const QStringList lines = headerLines();
     for (int i = 0; i < lines.size(); ++i) {
         QFont f = headerFont;
         if (i == 0) {
@@ -58,21 +54,31 @@ void ZchartView::print(QPrinter& printer) {
                    Qt::AlignLeft | Qt::AlignTop, fm.elidedText(lines[i], Qt::ElideMiddle, area.width()));
         y += lineHeight;
     }
-    const int headerBottom = y;
-    p.drawLine(area.left(), headerBottom, area.right(), headerBottom);
+    p.drawLine(area.left(), y, area.right(), y);
+    p.restore();
+    // A line's space below the rule.
+    return y + lineHeight;
+}
 
-    // The chart as the window shows it, scaled to the page width below the header
-    // (a window never shown is laid out first).
+QSize ZchartView::printedSize() {
+    // A window never shown is laid out first.
     if (!fitted_) {
         QResizeEvent resized(size(), size());
         resizeEvent(&resized);
     }
     const QRect plot = plotRect();
-    const QSize chartSize(plot.right() + 1, plot.bottom() + 1 + xAxis_->height());
-    const double scale = std::min(double(area.width()) / chartSize.width(),
-                                  double(area.bottom() - headerBottom - lineHeight) / chartSize.height());
+    return {plot.right() + 1, plot.bottom() + 1 + xAxis_->height()};
+}
+
+void ZchartView::paintChart(QPainter& p, QRect area) {
+    // The chart as the window shows it, scaled to fit the area at the window's proportions.
+    const QSize chartSize = printedSize();
+    const QRect plot = plotRect();
+    const double scale =
+        std::min(double(area.width()) / chartSize.width(), double(area.height()) / chartSize.height());
     if (!(scale > 0)) return;
-    p.translate(area.left(), headerBottom + lineHeight);
+    p.save();
+    p.translate(area.topLeft());
     p.scale(scale, scale);
     // The window's font in its own pixels, which the page scale then enlarges like everything else.
     QFont chartFont = font();
@@ -89,6 +95,16 @@ void ZchartView::print(QPrinter& printer) {
                                QRect(plot.left(), plot.bottom() + 1, plot.width(), xAxis_->height()),
                                xAxis_->startValue, true, -1, false);
     p.drawRect(plot);
+    p.restore();
+}
+
+void ZchartView::print(QPrinter& printer) {
+    QPainter p(&printer);
+    if (!p.isActive()) return;
+    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    const QRect area(0, 0, page.width(), page.height());
+    const int top = paintHeader(p, printer, area, headerLines());
+    paintChart(p, QRect(area.left(), top, area.width(), area.bottom() - top));
 }
 
 bool ZchartView::printToChosenDevice() {

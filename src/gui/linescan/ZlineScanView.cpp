@@ -146,6 +146,11 @@ bool ZlineScanView::commandState(int id, bool& enabled, bool& checked) {
         enabled = true;
         checked = false;
         return true;
+    case ShellCmd::FilePrint:
+    case ShellCmd::FilePrintPreview:
+        enabled = true;
+        checked = false;
+        return true;
     case ChartCmd::DeleteData:
         // Delete takes the grabbed velocity line before the chart's data.
         if (activePane() == picture_ && shown_ == LineScanTrace::Scan2D && doc_->grabbedLine() >= 0) {
@@ -173,6 +178,10 @@ bool ZlineScanView::onCommand(int id) {
         return true;
     case CbvParameters:
         return cbvParameters();
+    case ShellCmd::FilePrint:
+        return printToChosenDevice();
+    case ShellCmd::FilePrintPreview:
+        return showPrintPreview();
     case ChartCmd::DeleteData:
         if (activePane() == picture_ && deleteGrabbedLine()) return true;
         return activePane()->onCommand(id);

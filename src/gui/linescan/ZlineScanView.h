@@ -21,6 +21,7 @@
 class ZchartView;
 class QMouseEvent;
 class QPainter;
+class QPrinter;
 class QSplitter;
 struct ChartViewport;
 class CScreenTrace;
@@ -46,6 +47,12 @@ public:
     std::optional<QPointF> panePosOf(QPointF scanPoint) const;
     // The velocity text of a line, in the line's units per second.
     QString velocityText(double velocity) const;
+
+    // Prints both panes on one page: the header, the picture above and the
+    // velocity chart below, at the window's proportions.
+    void print(QPrinter& printer);
+    bool printToChosenDevice();
+    bool showPrintPreview();
 
     QSize sizeHint() const override { return {820, 640}; }
     void OnUpdate(DocumentView* sender, long hint, void* hintObject) override;
