@@ -1,15 +1,19 @@
 // The line-scan window: a scan along a video's line filled one row per frame
 // as the video steps, its pictures and velocity chart, the "CBV calculation
-// parameters" dialog recalculating, ".zrl" files opening in it, and velocity
-// lines drawn, moved and deleted with the mouse.
+// parameters" dialog recalculating, ".zrl" files opening in it, velocity
+// lines drawn, moved and deleted with the mouse, printing, and the live form
+// fed by the synthetic camera.
 #include "GuiTestSupport.h"
 
+#include "core/acquisition/CaptureLibrary.h"
+#include "core/acquisition/FrameGrabber.h"
 #include "core/charts/ChartCommands.h"
 #include "core/dynamic/CDidoRedDoc.h"
 #include "core/linescan/LineScanCommands.h"
 #include "core/settings/SettingsStore.h"
 #include "core/shell/AppPaths.h"
 #include "core/shell/ShellCommands.h"
+#include "gui/acquisition/ZBasicfgView.h"
 #include "gui/charts/ImageCharts.h"
 #include "gui/charts/ZchartView.h"
 #include "gui/dynamic/CDidoRedView.h"
@@ -241,6 +245,63 @@ private slots:
         // The header, the picture's axis and the velocity chart's axis, the velocity line's label.
         for (const char* expected : {"Chart : Linescan", "Traces : scan2D", "scan2D", "cbv", "/s"})
             QVERIFY2(text.contains(expected), expected);
+    }
+
+    void theLivePictureFeedsRowsWhileTheCameraRuns() {
+        settings().setString("miravel", "devicename", SyntheticDeviceName);
+        settings().setInt("fgip", "show", 0);
+        settings().setInt("fgip1", "show", 0);
+        std::unique_ptr<ZBasicfgView> live(ZBasicfgView::create());
+        QVERIFY(live);
+        live->show();
+        live->run();
+        QTRY_VERIFY_WITH_TIMEOUT(live->framesDrawn() >= 2, 10000);
+        CDimList& list = live->document().currentDimList();
+        list.Add({100, 200}, 1);
+        list.at(0)->AddPoint({400, 200});
+        auto waitFrames = [&](int n) {
+            const int until = live->framesDrawn() + n;
+            QTRY_VERIFY_WITH_TIMEOUT(live->framesDrawn() >= until, 10000);
+        };
+
+        std::unique_ptr<ZlineScanView> scan(showLineScan(*live));
+        QVERIFY(scan);
+        ZlineScanDoc& doc = scan->document();
+        QCOMPARE(doc.source(), static_cast<const void*>(live.get()));
+        // One row per live frame, at the camera's frame rate.
+        QTRY_VERIFY_WITH_TIMEOUT(doc.rowsInOrder().size() >= 6, 10000);
+        QCOMPARE(doc.timePerRow(), 1.0 / fgSettings().fps);
+        // Asked again while it runs, the same window comes forward; no other view may take the scan over.
+        QCOMPARE(showLineScan(*live), scan.get());
+        std::string error;
+        const int otherView = 0;
+        QVERIFY(!doc.setupScan(&otherView, doc.line(), 25, false, error));
+        QCOMPARE(error, std::string(LineScanText::InUse));
+
+        // The camera stops: so does the scan, and running the camera again does not restart it.
+        live->stop();
+        const size_t stoppedAt = doc.rowsInOrder().size();
+        QCOMPARE(doc.source(), nullptr);
+        live->run();
+        waitFrames(5);
+        QCOMPARE(doc.rowsInOrder().size(), stoppedAt);
+
+        // Linescan now starts a new scan; closing its window ends it while the camera goes on.
+        std::unique_ptr<ZlineScanView> second(showLineScan(*live));
+        QVERIFY(second && second.get() != scan.get());
+        QTRY_VERIFY_WITH_TIMEOUT(second->document().rowsInOrder().size() >= 3, 10000);
+        second.reset();
+        waitFrames(3);
+        QVERIFY(live->isLive());
+
+        // A frozen picture gives one row and no more.
+        live->stop();
+        std::unique_ptr<ZlineScanView> frozen(showLineScan(*live));
+        QVERIFY(frozen);
+        live->run();
+        waitFrames(5);
+        QCOMPARE(int(frozen->document().rowsInOrder().size()), 1);
+        live->stop();
     }
 
 private:

@@ -1,9 +1,11 @@
 #include "gui/charts/ImageCharts.h"
 
+#include "core/acquisition/FrameGrabber.h"
 #include "core/charts/ChartDocuments.h"
 #include "core/charts/ImageTraces.h"
 #include "core/dynamic/CDidoRedDoc.h"
 #include "core/linescan/ZlineScanDoc.h"
+#include "gui/acquisition/ZBasicfgView.h"
 #include "gui/analysis/ZBasicView.h"
 #include "gui/charts/ZchartView.h"
 #include "gui/linescan/ZlineScanView.h"
@@ -51,6 +53,12 @@ void refreshProfile(ZBasicView& image, ZchartView& chart) {
         doc.UpdateAllViews(nullptr, ZchartDoc::HintDisplay);
     }
     doc.SetModifiedFlag(false);
+}
+
+// The line-scan windows the live pictures feed.
+QHash<ZBasicView*, QPointer<ZlineScanView>>& liveScans() {
+    static QHash<ZBasicView*, QPointer<ZlineScanView>> open;
+    return open;
 }
 
 ScanLine scanLineOf(const ZBasicDoc& doc, const CDim& dim) {
@@ -112,6 +120,14 @@ ZchartView* showHistogram(ZBasicView& image) {
 }
 
 ZlineScanView* showLineScan(ZBasicView& image) {
+    auto* live = qobject_cast<ZBasicfgView*>(&image);
+    // The live picture feeds one scan at a time: asked again, its window comes forward.
+    if (ZlineScanView* open = liveScans().value(&image);
+        live && open && open->document().source() == &image) {
+        open->activateWindow();
+        hostWindow(open, open->windowTitle());
+        return open;
+    }
     ZBasicDoc& source = image.document();
     const CDim* dim = currentLine(source);
     const CZRimage* picture = source.GetImage();
@@ -126,7 +142,7 @@ ZlineScanView* showLineScan(ZBasicView& image) {
     doc->SetTitle("Linescan " + source.GetTitle());
     std::string error;
     // A still picture has no frame rate: one row per second keeps the time axis honest.
-    const double fps = video && video->fps > 0 ? video->fps : 1.0;
+    const double fps = video && video->fps > 0 ? video->fps : live ? fgSettings().fps : 1.0;
     if (!doc->setupScan(&image, scanLineOf(source, *dim), fps, picture->isField(), error)) {
         source.prompts().message(error);
         return nullptr;
@@ -135,17 +151,32 @@ ZlineScanView* showLineScan(ZBasicView& image) {
     scan->addFrame(&image, *picture);
     auto* chart = new ZlineScanView(std::move(doc));
     hostWindow(chart, chart->windowTitle());
-    // Every new frame the image window shows becomes a row.
-    auto lastFrame = std::make_shared<int>(video ? video->currentFrame() : -1);
+    // Every new frame the image window shows becomes a row: a video's next
+    // frame, or the next frame the running camera delivers.
+    auto frameShown = [video, live]() -> long {
+        if (video) return video->currentFrame();
+        return live && live->isLive() ? live->framesDrawn() : -1;
+    };
+    auto lastFrame = std::make_shared<long>(frameShown());
     QObject::connect(&image, &ZBasicView::shownChanged, chart,
-                     [view = QPointer<ZBasicView>(&image), scan, video, lastFrame] {
-                         if (!view || !video || video->currentFrame() == *lastFrame) return;
-                         *lastFrame = video->currentFrame();
-                         if (const CZRimage* frame = view->document().GetImage()) {
-                             scan->addFrame(view.data(), *frame);
+                     [view = QPointer<ZBasicView>(&image), scan, frameShown, lastFrame] {
+                         const long frame = frameShown();
+                         if (!view || frame < 0 || frame == *lastFrame) return;
+                         *lastFrame = frame;
+                         if (const CZRimage* picture = view->document().GetImage()) {
+                             scan->addFrame(view.data(), *picture);
                              scan->UpdateAllViews(nullptr, ZchartDoc::HintTraces);
                          }
                      });
     QObject::connect(&image, &QObject::destroyed, chart, [scan, key = &image] { scan->stopScan(key); });
+    if (live) {
+        // The scan ends when the camera stops (a frozen picture gives its one row);
+        // its rows stay in the window.
+        if (!live->isLive()) scan->stopScan(&image);
+        QObject::connect(live, &ZBasicfgView::stopped, chart, [scan, key = &image] { scan->stopScan(key); });
+        liveScans().insert(&image, chart);
+        QObject::connect(&image, &QObject::destroyed, chart, [key = &image] { liveScans().remove(key); });
+        QObject::connect(chart, &QObject::destroyed, &image, [key = &image] { liveScans().remove(key); });
+    }
     return chart;
 }

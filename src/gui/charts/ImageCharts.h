@@ -13,5 +13,7 @@ class ZlineScanView;
 ZchartView* showGreyLevelProfile(ZBasicView& image);
 // The histogram of the image's grey levels (its ROI when it has one).
 ZchartView* showHistogram(ZBasicView& image);
-// A line-scan window fed by `image` from the frame shown on.
+// A line-scan window fed by `image` from the frame shown on. The live view
+// feeds it one row per frame while the camera runs, until the camera stops;
+// asked again while that scan runs, its window comes forward.
 ZlineScanView* showLineScan(ZBasicView& image);
