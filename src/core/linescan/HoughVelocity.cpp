@@ -108,7 +108,10 @@ HoughResult houghTransform(const std::vector<double>& image, int rows, int point
     // Maxima of the smoothed 8-bit picture.
     const std::vector<double> picture = smoothAlongRho(result.scaled, d, s.lowpass);
     const int w = std::max(1, s.peakWindow);
-    const double least = 255.0 * s.threshold / 100.0, height = 255.0 * s.tol / 100.0;
+    // The thresholds are shares of the searched picture's own maximum: smoothing
+    // along rho lowers a sharp streak's peak below the scaled maximum.
+    const double top = *std::max_element(picture.begin(), picture.end());
+    const double least = top * s.threshold / 100.0, height = top * s.tol / 100.0;
     for (int r = 0; r < d; ++r)
         for (int c = 0; c < Columns; ++c) {
             const double v = picture[size_t(r) * Columns + size_t(c)];

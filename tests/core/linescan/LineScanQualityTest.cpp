@@ -5,8 +5,10 @@
 #include "LineScanTestSupport.h"
 
 #include "core/synth/SynthStreaks.h"
+#include "core/synth/SynthVideo.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -56,6 +58,47 @@ TEST_F(LineScanQuality, CorrelationAndHoughWithinFivePercent) {
         for (const ScanSegment& s : doc.manualLines) hough.push_back(s.velocity());
         EXPECT_NEAR(summarise(hough, 0).median, truth, std::fabs(truth) * 0.05) << speed;
     }
+}
+
+// The default Hough settings on the straight limbs of a synthetic flow video:
+// smoothing along the distance lowers each sharp streak's peak, which must
+// still count as a streak.
+TEST_F(LineScanQuality, HoughWithDefaultSettingsFindsTheStreaksOfAFlowVideo) {
+    const double fps = 30;
+    SynthVideo video;
+    ASSERT_TRUE(video.start({.seed = 3, .frames = 150, .width = 320, .height = 240, .flow = 3}));
+    std::vector<CZRimage> frames(150);
+    for (int i = 0; i < 150; ++i) ASSERT_TRUE(video.renderFrame(i, frames[size_t(i)]));
+    int measured = 0;
+    for (const SynthLoopTruth& loop : video.loops()) {
+        if (loop.stopped || loop.centreLine.size() < 40) continue;
+        // Up the first limb: the line's end lies in the direction of the listed points.
+        const auto [x0, y0] = loop.centreLine[0];
+        const auto [x1, y1] = loop.centreLine[30];
+        ZlineScanDoc doc;
+        doc.quiet = true;
+        doc.OnNewDocument();
+        doc.pointsToSample = 150;
+        doc.showCbvVCoef = 0;
+        doc.doHough = 1;
+        int owner = 0;
+        std::string error;
+        ScanLine line;
+        line.x0 = std::round(x0), line.y0 = std::round(y0), line.x1 = std::round(x1),
+        line.y1 = std::round(y1);
+        ASSERT_TRUE(doc.setupScan(&owner, line, fps, false, error)) << error;
+        for (const CZRimage& frame : frames) doc.addFrame(&owner, frame);
+        doc.afterRows();
+        std::vector<double> hough;
+        for (const ScanSegment& s : doc.manualLines) hough.push_back(s.velocity());
+        const double truth = loop.direction * loop.speed * fps;
+        // Below the default lowest velocity (50 per second) the range does not reach.
+        if (std::fabs(truth) < 60) continue;
+        ASSERT_FALSE(hough.empty()) << truth;
+        EXPECT_NEAR(summarise(hough, 0).median, truth, std::fabs(truth) * 0.05);
+        ++measured;
+    }
+    EXPECT_GE(measured, 3);
 }
 
 } // namespace
