@@ -18,6 +18,8 @@
 #   histogram.png       the grey-level histogram of that image
 #   printed-chart.png   the chart's page printed to PDF (also printed-chart.pdf)
 #   linescan.png        a line scan along a synthetic capillary: space-time image over its velocity chart
+#   linescan-video.png  a video with its scan line beside the line-scan window: Hough lines, velocity chart
+#   printed-linescan.png  a line scan's page printed to PDF: both panes (also printed-linescan.pdf)
 #   amc-parameters.png  the movement correction parameters dialog over a video window
 #   amc-regions.png     AMC regions being drawn on a frame
 #   amc-running.png     a movement correction with display mid-way, with its progress window
@@ -28,7 +30,7 @@ out=${1:-shots}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 cmake --build build -j2 --target orvalis orvalis-cli orvalis-demo-data test_gui_ImageViewTest test_gui_ChartViewTest \
-  test_gui_AmcViewTest >/dev/null
+  test_gui_AmcViewTest test_gui_LineScanViewTest >/dev/null
 
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
@@ -161,6 +163,14 @@ shoot histogram "${analysis/Up Up Return/Up Up Up Return}
 build/bin/orvalis-cli synth video "$home/flow.avi" --frames 200 --width 320 --height 240 --seed 3 --flow 3 >/dev/null
 build/bin/orvalis-cli linescan "$home/flow.avi" --line 82,154,82,74 --save "$home/flow.zrl" >/dev/null
 shoot linescan ":" "$home/flow.zrl"
+# The same capillary scanned in its video window, from the GUI test under Xvfb, and its printed page.
+ORVALIS_SHOTS=$out ORVALIS_SHOT_VIDEO=$home/flow.avi ORVALIS_SHOT_LINE=82,154,82,74 \
+  xvfb-run -a -s "-screen 0 1200x680x24" build/bin/test_gui_LineScanViewTest screenshots >/dev/null
+echo "$out/linescan-video.png"
+rm -f "$out/printed-linescan.pdf"
+ORVALIS_SHOTS=$out QT_QPA_PLATFORM=offscreen build/bin/test_gui_LineScanViewTest bothPanesPrintOnOnePage >/dev/null
+pdftoppm -r 70 -png -singlefile "$out/printed-linescan.pdf" "$out/printed-linescan"
+echo "$out/printed-linescan.png"
 # The movement correction windows, from the GUI test under Xvfb.
 build/bin/orvalis-cli synth video "$home/shaken.avi" --frames 200 --width 320 --height 240 --seed 5 --shake 6 >/dev/null
 ORVALIS_SHOTS=$out ORVALIS_SHOT_VIDEO=$home/shaken.avi xvfb-run -a -s "-screen 0 1000x760x24" \

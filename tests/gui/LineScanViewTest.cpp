@@ -168,44 +168,44 @@ private slots:
             const auto p = scan->panePosOf({seconds, along});
             return p ? QPointF(p->toPoint()) : QPointF(-1, -1);
         };
-        // The picture spans the whole ring (500 rows of 40 ms), so the lines are drawn seconds long.
-        QVERIFY(pane->plotRect().contains(at(0.5, 5).toPoint()));
-        QVERIFY(pane->plotRect().contains(at(8, 50).toPoint()));
+        // The picture shows the 24 rows written: 0.96 s.
+        QVERIFY(pane->plotRect().contains(at(0.05, 5).toPoint()));
+        QVERIFY(pane->plotRect().contains(at(0.9, 50).toPoint()));
         auto near = [](double v, double expected) {
             return std::fabs(v - expected) < 0.04 * std::fabs(expected);
         };
 
-        // A drag draws a line: 40 along in 4 s is 10 per second, whole pixels allowing.
-        drag(pane, at(2, 10), at(6, 50));
+        // A drag draws a line: 40 along in 0.4 s is 100 per second, whole pixels allowing.
+        drag(pane, at(0.2, 10), at(0.6, 50));
         QCOMPARE(doc.manualLines.size(), size_t(1));
-        QVERIFY(near(doc.manualLines[0].velocity(), 10));
+        QVERIFY(near(doc.manualLines[0].velocity(), 100));
         QCOMPARE(scan->velocityText(doc.manualLines[0].velocity()).right(2), QString("/s"));
         // A press a few pixels from its end grabs it; the end follows the mouse and the velocity with it.
-        drag(pane, at(6, 50) + QPointF(2, -2), at(6, 30));
+        drag(pane, at(0.6, 50) + QPointF(2, -2), at(0.6, 30));
         QCOMPARE(doc.manualLines.size(), size_t(1));
         QCOMPARE(doc.grabbedLine(), 0);
-        QVERIFY(near(doc.manualLines[0].velocity(), 5));
+        QVERIFY(near(doc.manualLines[0].velocity(), 50));
         // The first end grabbed the same way: a line drawn against the flow runs backwards in space.
-        drag(pane, at(2, 10), at(4, 50));
-        QVERIFY(near(doc.manualLines[0].velocity(), -10));
+        drag(pane, at(0.2, 10), at(0.4, 50));
+        QVERIFY(near(doc.manualLines[0].velocity(), -100));
 
         // A line earlier in time goes first; it is the one grabbed, and Delete removes it.
-        drag(pane, at(0.5, 5), at(1.7, 29));
+        drag(pane, at(0.05, 5), at(0.17, 29));
         QCOMPARE(doc.manualLines.size(), size_t(2));
         QCOMPARE(doc.grabbedLine(), 0);
-        QVERIFY(near(doc.manualLines[0].velocity(), 20));
+        QVERIFY(near(doc.manualLines[0].velocity(), 200));
         pane->setFocus();
         QTest::keyClick(pane, Qt::Key_Delete);
         QCOMPARE(doc.manualLines.size(), size_t(1));
-        QVERIFY(near(doc.manualLines[0].velocity(), -10));
+        QVERIFY(near(doc.manualLines[0].velocity(), -100));
         // A click away from the lines draws nothing and lets go of any line, so Delete keeps the line.
-        drag(pane, at(8, 40), at(8, 40));
+        drag(pane, at(0.8, 40), at(0.8, 40));
         QCOMPARE(doc.manualLines.size(), size_t(1));
         QCOMPARE(doc.grabbedLine(), -1);
         QTest::keyClick(pane, Qt::Key_Delete);
         QCOMPARE(doc.manualLines.size(), size_t(1));
         // The menu's Delete takes a grabbed line too.
-        drag(pane, at(4, 50), at(4, 50));
+        drag(pane, at(0.4, 50), at(0.4, 50));
         QCOMPARE(doc.grabbedLine(), 0);
         QVERIFY(scan->onCommand(ChartCmd::DeleteData));
         QVERIFY(doc.manualLines.empty());
@@ -302,6 +302,37 @@ private slots:
         waitFrames(5);
         QCOMPARE(int(frozen->document().rowsInOrder().size()), 1);
         live->stop();
+    }
+
+    // scripts/screenshots.sh runs this under Xvfb with a synthetic flow video and
+    // a line along one of its capillaries: the video with its line beside the
+    // line-scan window, Hough lines over the space-time image.
+    void screenshots() {
+        const QString shots = qEnvironmentVariable("ORVALIS_SHOTS"),
+                      video = qEnvironmentVariable("ORVALIS_SHOT_VIDEO");
+        const QStringList line = qEnvironmentVariable("ORVALIS_SHOT_LINE").split(',');
+        if (shots.isEmpty() || video.isEmpty() || line.size() != 4) QSKIP("only for scripts/screenshots.sh");
+        std::unique_ptr<CDidoRedView> view(CDidoRedView::open(video.toStdString()));
+        QVERIFY(view);
+        view->video().quiet = true;
+        CDimList& list = view->document().currentDimList();
+        list.Add({line[0].toInt(), line[1].toInt()}, 1);
+        list.at(0)->AddPoint({line[2].toInt(), line[3].toInt()});
+        view->goToFrame(0);
+        view->setGeometry(10, 10, 340, 300);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        std::unique_ptr<ZlineScanView> scan(showLineScan(*view));
+        QVERIFY(scan);
+        for (int i = 1; i < view->video().movie->count; ++i) view->goToFrame(i);
+        scan->setGeometry(360, 10, 820, 640);
+        scan->show();
+        QVERIFY(QTest::qWaitForWindowExposed(scan.get()));
+        QVERIFY(scan->onCommand(LineScanCmd::HoughTransform));
+        QTest::qWait(300);
+        QVERIFY(QGuiApplication::primaryScreen()
+                    ->grabWindow(0, 0, 0, 1190, 660)
+                    .save(shots + "/linescan-video.png"));
     }
 
 private:

@@ -133,6 +133,8 @@ void ZchartView::resizeEvent(QResizeEvent*) {
 }
 
 std::optional<std::pair<double, double>> ZchartView::dataRange() const {
+    if (rangeSource_)
+        if (auto range = rangeSource_()) return range;
     std::optional<std::pair<double, double>> range;
     for (const auto& t : doc_->traces.traces) {
         if (t->size() == 0 || (shows_ && !shows_(*t))) continue;

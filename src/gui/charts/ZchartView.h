@@ -61,6 +61,10 @@ public:
     void setCursorX(std::optional<double> x);
     // The x range of all traces; nullopt without samples.
     std::optional<std::pair<double, double>> dataRange() const;
+    // Where the data lies when not every sample holds some (a line scan's ring
+    // before it is full): "show all" and the scroll bar cover that range.
+    using RangeSource = std::function<std::optional<std::pair<double, double>>()>;
+    void setDataRange(RangeSource source) { rangeSource_ = std::move(source); }
 
     // The plot's rectangle in the view, and the axis windows.
     QRect plotRect() const;
@@ -123,6 +127,7 @@ private:
     ZchartDoc* doc_;
     std::function<bool(const ZRTrace&)> shows_;
     Overlay overlay_;
+    RangeSource rangeSource_;
     // One per trace of the document; null for a trace this view does not draw.
     std::vector<std::unique_ptr<CScreenTrace>> screens_;
     ChartViewport view_;

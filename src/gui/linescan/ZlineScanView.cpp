@@ -2,6 +2,7 @@
 
 #include "core/charts/CScreenTrace.h"
 #include "core/charts/ChartCommands.h"
+#include "core/charts/TraceSamples.h"
 #include "core/linescan/LineScanCommands.h"
 #include "core/shell/ShellCommands.h"
 #include "gui/charts/ZchartView.h"
@@ -14,6 +15,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -39,6 +41,10 @@ ZlineScanView::ZlineScanView(std::unique_ptr<ZlineScanDoc> doc, QWidget* parent)
     picture_->setOverlay(
         [this](QPainter& p, const ChartViewport& v, const CScreenTrace* screen) { drawLines(p, v, screen); });
     picture_->installEventFilter(this);
+    velocity_->setOverlay([this](QPainter& p, const ChartViewport&, const CScreenTrace*) { drawLegend(p); });
+    // "Show all" covers the rows written, not the empty rest of the ring.
+    picture_->setDataRange([this] { return rowsRange(); });
+    velocity_->setDataRange([this] { return rowsRange(); });
     doc_->AddView(this);
     // The velocity gives the lower pane its axis; the correlation is drawn with it.
     if (ZRTrace* cbv = doc_->oneDTrace(LineScanTrace::Cbv)) doc_->activeTrace = doc_->traces.indexOf(cbv);
@@ -56,8 +62,80 @@ void ZlineScanView::fitPanes() {
     if (fitted_ || !doc_->twoDTrace(LineScanTrace::Scan2D)) return;
     fitted_ = true;
     showPicture(shown_.c_str());
-    if (ZRTrace* cbv = doc_->oneDTrace(LineScanTrace::Cbv)) velocity_->fitValues(*cbv);
-    velocity_->showAll();
+    fitVelocity();
+    // A scan with rows shows them; one just set up shows the room its ring has.
+    const C2DTrace* scan = doc_->twoDTrace(LineScanTrace::Scan2D);
+    for (ZchartView* pane : {picture_, velocity_}) {
+        if (rowsRange())
+            pane->showAll();
+        else
+            pane->showRange(sampleX(*scan, 0), sampleX(*scan, scan->size()));
+    }
+}
+
+std::optional<std::pair<double, double>> ZlineScanView::rowsRange() const {
+    const C2DTrace* scan = doc_->twoDTrace(LineScanTrace::Scan2D);
+    const size_t rows = doc_->rowsInOrder().size();
+    if (!scan || rows < 2) return std::nullopt;
+    return std::make_pair(sampleX(*scan, 0), sampleX(*scan, uint32_t(rows)));
+}
+
+void ZlineScanView::followNewestRow() {
+    const auto range = rowsRange();
+    if (!range) return;
+    for (ZchartView* pane : {picture_, velocity_}) {
+        const ChartViewport& v = pane->chartViewport();
+        if (!v.usable()) continue;
+        const double right = v.xAt(v.width);
+        if (range->second > right) pane->scrollPixels((range->second - right) / v.xScale);
+    }
+}
+
+void ZlineScanView::fitVelocity() {
+    ZRTrace* cbv = doc_->oneDTrace(LineScanTrace::Cbv);
+    ZRTrace* correlation = doc_->oneDTrace(LineScanTrace::Correlation);
+    const int height = std::max(50, velocity_->plotRect().height());
+    if (correlation) {
+        // r² from 0 at the bottom to 1 near the top.
+        correlation->dispYScale = 1.0 / (height * 0.9);
+        correlation->dispYOffset = 0;
+    }
+    if (cbv) {
+        std::vector<double> accepted;
+        for (double v : doc_->velocities())
+            if (v != -1.0 && std::isfinite(v)) accepted.push_back(userValue(*cbv, v));
+        if (!accepted.empty()) {
+            // A few wild rows (the first ones, before the high-pass settles) do not set the scale.
+            std::sort(accepted.begin(), accepted.end());
+            const size_t cut = accepted.size() / 50;
+            const double lo = std::min(0.0, accepted[cut]),
+                         hi = std::max(0.0, accepted[accepted.size() - 1 - cut]);
+            if (hi > lo) {
+                cbv->dispYScale = (hi - lo) / (height * 0.85);
+                cbv->dispYOffset = int32_t(std::lround(-lo / cbv->dispYScale + height * 0.05));
+            }
+        }
+    }
+    doc_->UpdateAllViews(nullptr, ZchartDoc::HintDisplay);
+}
+
+void ZlineScanView::drawLegend(QPainter& p) {
+    const QFontMetrics fm = p.fontMetrics();
+    int x = 6;
+    const int y = fm.ascent() + 4;
+    for (const char* name : {LineScanTrace::Cbv, LineScanTrace::Correlation}) {
+        const ZRTrace* t = doc_->oneDTrace(name);
+        if (!t || t->hidden) continue;
+        const QColor colour(int(t->colour & 255), int((t->colour >> 8) & 255), int((t->colour >> 16) & 255));
+        const QString text = name == std::string(LineScanTrace::Correlation)
+                                 ? QString("correlation (r\u00b2, 0 to 1)")
+                                 : QString("%1 (%2)").arg(shownText(t->name), shownText(t->yUnits));
+        p.setPen(QPen(colour, 2));
+        p.drawLine(x, y - fm.ascent() / 2, x + 16, y - fm.ascent() / 2);
+        p.setPen(Qt::black);
+        p.drawText(x + 20, y, text);
+        x += 20 + fm.horizontalAdvance(text) + 14;
+    }
 }
 
 ZlineScanView::~ZlineScanView() {
@@ -107,7 +185,10 @@ void ZlineScanView::showPicture(const char* name) {
 void ZlineScanView::OnUpdate(DocumentView*, long hint, void*) {
     setWindowTitle(shownText(doc_->GetTitle()) + (doc_->IsModified() ? "*" : ""));
     // The first traces (a scan set up): the picture fitted to its pane, the velocity chart whole.
-    if (hint == ZchartDoc::HintTraces && isVisible()) fitPanes();
+    if (hint == ZchartDoc::HintTraces && isVisible()) {
+        fitPanes();
+        if (doc_->source()) followNewestRow();
+    }
 }
 
 ZchartView* ZlineScanView::activePane() const {

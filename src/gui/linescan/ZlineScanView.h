@@ -67,6 +67,14 @@ protected:
 private:
     // Once, when shown with traces: the picture fills its pane, the velocity chart shows whole.
     void fitPanes();
+    // The velocity axis over the accepted velocities, the correlation (0 to 1) over the pane.
+    void fitVelocity();
+    // The x range of the rows written; nullopt before two rows.
+    std::optional<std::pair<double, double>> rowsRange() const;
+    // While rows come in, both panes keep the newest row in view.
+    void followNewestRow();
+    // The colours of the velocity pane's curves, top left.
+    void drawLegend(QPainter& p);
     // The pane that has the focus, else the picture.
     ZchartView* activePane() const;
     bool cbvParameters();

@@ -66,14 +66,17 @@ void ZlineScanView::drawLines(QPainter& p, const ChartViewport& v, const CScreen
     if (!screen || shown_ != LineScanTrace::Scan2D) return;
     auto at = [&](double x, double y) { return QPointF(v.pixelOfX(x), screen->pixelOfValue(y, v.height)); };
     QPen pen(LineColour);
-    pen.setCosmetic(true);
+    // On paper the lines take the page's scale, or they would be a hair wide.
+    pen.setCosmetic(p.device()->devType() != QInternal::Printer);
     const int grabbed = doc_->grabbedLine();
     const bool labelAll = doc_->manualLines.size() <= MostLabels;
+    // Many lines (a Hough run) let the picture show through them.
+    const int alpha = labelAll ? 255 : 110;
     for (size_t i = 0; i < doc_->manualLines.size(); ++i) {
         const ScanSegment& s = doc_->manualLines[i];
         const bool isGrabbed = int(i) == grabbed;
         const QColor colour = isGrabbed ? GrabbedColour : LineColour;
-        pen.setColor(colour);
+        pen.setColor(isGrabbed ? colour : QColor(colour.red(), colour.green(), colour.blue(), alpha));
         pen.setWidth(isGrabbed ? 2 : 1);
         p.setPen(pen);
         const QPointF a = at(s.x1, s.y1), b = at(s.x2, s.y2);
