@@ -200,6 +200,7 @@ bool ZlineScanView::cbvParameters() {
     doc_->saveScanSettings();
     if (!doc_->rowsInOrder().empty()) {
         doc_->recalculate();
+        fitVelocity();
         showMadeCharts();
     }
     return true;
@@ -268,7 +269,11 @@ bool ZlineScanView::onCommand(int id) {
         return activePane()->onCommand(id);
     case Recalculate: {
         const bool done = activePane()->onCommand(id);
-        if (done) showMadeCharts();
+        if (done) {
+            // New velocities: the axis follows them.
+            fitVelocity();
+            showMadeCharts();
+        }
         return done;
     }
     default:
