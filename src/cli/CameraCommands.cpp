@@ -99,9 +99,13 @@ nlohmann::json runRecord(const CliArgs& given) {
     }
     RecordingFigures figures = session.stop();
     if (figures.frames == 0) throw InputError("the camera delivered no frame");
+    if (!figures.encodeError.empty()) throw InputError(figures.encodeError);
     if (memory) saveFromMemory(movie, out, ext == ".avi");
-    return {{"frames", figures.frames}, {"dropped", figures.dropped}, {"seconds", figures.seconds},
-            {"fps", figures.fps},       {"device", figures.device},   {"synthetic", fgIsSynthetic()}};
+    nlohmann::json result = {{"frames", figures.frames},   {"dropped", figures.dropped},
+                             {"seconds", figures.seconds}, {"fps", figures.fps},
+                             {"device", figures.device},   {"synthetic", fgIsSynthetic()}};
+    if (ext == ".avi" && !memory) result["encodeSeconds"] = figures.encodeSeconds;
+    return result;
 }
 
 const CliCommand cameraCommand{"camera", "camera list", runCamera};

@@ -20,6 +20,7 @@
 
 #include "Command.h"
 
+#include "core/movie/AviRecordingEncodeRun.h"
 #include "core/movie/CZRMovie.h"
 #include "core/synth/SynthScene.h"
 #include "core/synth/SynthVideo.h"
@@ -112,6 +113,10 @@ nlohmann::json runSynthVideo(CliArgs rest) {
         movie.addImage(&frame, FieldMode::Frame, true);
     }
     movie.stopRecording();
+    if (movie.encodePending()) {
+        AviRecordingEncodeRun encode(movie);
+        if (!encode.runAll()) throw InputError(encode.error());
+    }
     if (movie.count != params.frames)
         throw InputError("cannot write \"" + out + "\": " +
                          (movie.errorText().empty() ? std::string("frames are missing") : movie.errorText()));

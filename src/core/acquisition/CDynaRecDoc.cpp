@@ -4,6 +4,8 @@
 #include "core/acquisition/Recording.h"
 #include "core/acquisition/ZBasicfgDoc.h"
 #include "core/db/AppState.h"
+#include "core/movie/AviRecordingEncodeRun.h"
+#include "core/movie/MovieFrameView.h"
 #include "core/settings/SettingsStore.h"
 #include "core/shell/Log.h"
 #include "core/shell/UserPrompts.h"
@@ -32,6 +34,11 @@ bool CDynaRecDoc::OnNewDocument() {
 
 bool CDynaRecDoc::OnSaveDocument(const std::string& path) {
     if (recording) stopRecording();
+    if (encoding_) {
+        // The movie file the document would name goes once the AVI is written.
+        prompts().message("The recording is being encoded; save it when that has finished.");
+        return false;
+    }
     return CDidoRedDoc::OnSaveDocument(path);
 }
 
@@ -61,6 +68,7 @@ bool CDynaRecDoc::startRecording(ZBasicfgDoc* live, std::time_t now) {
     CZRMovie& m = ensureMovie();
     m.loop = uint8_t(settings().getInt(Dynamic, "loop", 1) != 0);
     image.reset(); // the image views the movie: never across a new recording
+    shownRecorded_ = -1;
     m.Record(framesToRecord, path, skipFrames, rect.left, rect.top, rect.width(), rect.height(), true);
     recording = 1;
     if (!fgIsRecording()) {
@@ -71,6 +79,7 @@ bool CDynaRecDoc::startRecording(ZBasicfgDoc* live, std::time_t now) {
                               : std::string(RecorderText::FailedToStart) + "\n" + m.errorText());
         return false;
     }
+    UpdateAllViews(nullptr); // windows on the recorder follow the frames from now on
     return true;
 }
 
@@ -83,16 +92,59 @@ void CDynaRecDoc::stopRecording(const std::string& cameraInfo) {
     if (!cameraInfo.empty()) history += cameraInfo;
     moviePath = movie->fileName;
     selectFrame(0);
-    SetTitle(RecorderText::Recorded);
     SetModifiedFlag(true);
-    if (settings().getInt(Dynamic, "direct2disc", 1) && !movie->fileName.empty()) {
-        const std::string path = std::filesystem::path(movie->fileName).replace_extension(".dcs").string();
-        if (OnSaveDocument(path)) {
-            SetPathName(path);
-            SetTitle(RecorderText::SavedAs + path);
+    const std::string movieName = movie->encodePending() ? movie->aviTargetName() : movie->fileName;
+    const std::string documentPath =
+        movieName.empty() ? std::string()
+                          : std::filesystem::path(movieName).replace_extension(".dcs").string();
+    if (!movie->encodePending()) {
+        finishStop(documentPath);
+        return;
+    }
+    SetTitle(RecorderText::Encoding);
+    encoding_ = true;
+    UpdateAllViews(nullptr);
+    startRun(std::make_unique<AviRecordingEncodeRun>(*movie,
+                                                     [this, documentPath](bool ok, const std::string& error) {
+                                                         encoding_ = false;
+                                                         moviePath = movie->fileName;
+                                                         selectFrame(0);
+                                                         if (!ok) prompts().message(error);
+                                                         finishStop(documentPath);
+                                                     }),
+             "Encoding the recording");
+}
+
+void CDynaRecDoc::finishStop(const std::string& documentPath) {
+    SetTitle(RecorderText::Recorded);
+    if (settings().getInt(Dynamic, "direct2disc", 1) && !documentPath.empty()) {
+        if (OnSaveDocument(documentPath)) {
+            SetPathName(documentPath);
+            SetTitle(RecorderText::SavedAs + documentPath);
         }
     }
     UpdateAllViews(nullptr);
+}
+
+bool CDynaRecDoc::showRecordedFrame() {
+    if (!recording || !movie) return false;
+    const CZRimage* last = movie->lastRecorded();
+    if (!last || (image && last->frameNumber == shownRecorded_ && image->data == last->data)) return false;
+    auto* view = dynamic_cast<MovieFrameView*>(image.get());
+    if (!view) {
+        auto fresh = std::make_unique<MovieFrameView>();
+        view = fresh.get();
+        image = std::move(fresh);
+    }
+    view->viewBuffer(last->data, last->width, last->height, last->stride, last->colourSet, last->dataLimit());
+    view->frameNumber = last->frameNumber;
+    view->fieldMode = last->fieldMode;
+    view->xOrigin = last->xOrigin;
+    view->yOrigin = last->yOrigin;
+    view->palette = palette;
+    view->blackZero = zeroAsBlack ? 1 : 0;
+    shownRecorded_ = last->frameNumber;
+    return true;
 }
 
 void CDynaRecDoc::toggleRecording(ZBasicfgDoc* live, std::time_t now) {
@@ -115,7 +167,7 @@ CDynaRecDoc::SequenceSettings CDynaRecDoc::sequenceSettings() const {
 }
 
 bool CDynaRecDoc::applySequenceSettings(const SequenceSettings& values) {
-    if (recording) return false;
+    if (recording || encoding_) return false;
     if (IsModified() && hasFrames() && !quiet) {
         const UserPrompts::Answer answer =
             prompts().question("Save changes to " + GetTitle() + "?", true, UserPrompts::Answer::No);

@@ -17,6 +17,7 @@ class ZBasicfgDoc;
 namespace RecorderText {
 inline constexpr const char* Recording = "Recording Video Sequence ";
 inline constexpr const char* Recorded = "Recorded Video Sequence ";
+inline constexpr const char* Encoding = "Encoding Video Sequence ";
 inline constexpr const char* SavedAs = "video saved as ";
 inline constexpr const char* FailedToStart = "failed to start recording!";
 } // namespace RecorderText
@@ -38,8 +39,14 @@ public:
     bool startRecording(ZBasicfgDoc* live, std::time_t now);
     // Stop: the movie finishes and becomes the document's video; with
     // "direct2disc" the document is saved beside its movie. `cameraInfo` is
-    // the live document's information text, added to the notes.
+    // the live document's information text, added to the notes. A recording
+    // for an AVI is encoded first, as a run (startRun); the document is saved
+    // when it ends. While it runs, encoding() is true.
     void stopRecording(const std::string& cameraInfo = {});
+    bool encoding() const { return encoding_; }
+    // While recording: points the image at the frame stored last, where it
+    // lies (no copy). False when there is no newer frame to show.
+    bool showRecordedFrame();
     void toggleRecording(ZBasicfgDoc* live, std::time_t now);
 
     // The Image Sequence Settings dialog's values.
@@ -59,6 +66,10 @@ public:
 
 private:
     void readFrameRate();
+    // The end of a stop: the title, and the save beside the movie.
+    void finishStop(const std::string& documentPath);
+    bool encoding_ = false;
+    int shownRecorded_ = -1; // frame number of the recorded frame shown
 };
 
 class ZRcytoDoc : public CDynaRecDoc {};

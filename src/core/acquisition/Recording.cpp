@@ -1,6 +1,7 @@
 #include "core/acquisition/Recording.h"
 
 #include "core/acquisition/FrameGrabber.h"
+#include "core/movie/AviRecordingEncodeRun.h"
 #include "core/movie/CZRMovie.h"
 
 #include <algorithm>
@@ -100,6 +101,12 @@ RecordingFigures RecordingSession::stop() {
     figures.dropped = figures.missed + figures.behind;
     figures.fps = figures.seconds > 0 ? figures.frames / figures.seconds : 0;
     figures.device = fgDeviceName();
+    if (movie_->encodePending()) {
+        const double encodeStart = now();
+        AviRecordingEncodeRun encode(*movie_);
+        if (!encode.runAll()) figures.encodeError = encode.error();
+        figures.encodeSeconds = now() - encodeStart;
+    }
     movie_ = nullptr;
     return figures;
 }

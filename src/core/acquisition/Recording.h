@@ -35,6 +35,11 @@ struct RecordingFigures {
     double seconds = 0; // from the first request to the stop
     double fps = 0;     // frames / seconds
     std::string device; // the camera's name
+    // A recording into an AVI: the time its encoding took after the stop, and
+    // why the AVI was not written ("" when it was; the frames then stay in
+    // the movie file beside it).
+    double encodeSeconds = 0;
+    std::string encodeError;
 };
 
 // Records `frames` frames (every skip + 1-th) of the open camera into `movie`:
@@ -46,7 +51,7 @@ public:
                std::string& error);
     // Waits for and takes the next frame; false once the recording is over.
     bool step(int waitMilliseconds = 1000);
-    // Ends the recording and finishes the movie.
+    // Ends the recording and finishes the movie (an AVI is encoded now).
     RecordingFigures stop();
 
 private:

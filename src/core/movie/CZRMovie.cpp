@@ -18,7 +18,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <new>
+
+namespace fs = std::filesystem;
 
 namespace {
 // Far more frames than any recording holds (six days at 30 per second); a
@@ -215,38 +218,43 @@ bool CZRMovie::Record(int slots, const std::string& name, int skip, int left, in
     view.xOrigin = view.yOrigin = 0;
 
     if (mode == MovieMode::RecordingAvi) {
-        if (!openAviOutput(fileName, templateImage)) {
-            logPrintf("record aviwriteopen %s failed\n", fileName.c_str());
-            mode = MovieMode::Closed;
-            return false;
-        }
-        startAviRecorder();
-    } else if (mode == MovieMode::RecordingFile) {
-        if (!file.create(fileName) || !writeMoviePrologue(file, view)) {
-            logPrintf("record file open %s failed\n", fileName.c_str());
-            error = "Cannot record into \"" + fileName + "\": " + file.errorText() + ".";
-            file.close();
-            mode = MovieMode::Closed;
-            return false;
-        }
-        dataOffset = MovieDataOffset;
-        frameStride = movieFrameBytes(templateImage);
-        const int slotsInRing = allocated;
-        MovieFd* out = &file;
-        const int64_t offset = dataOffset, stride = frameStride;
-        recorder = std::make_unique<FrameQueue>(
-            size_t(stride), FrameQueue::depthFor(size_t(stride)),
-            [out, offset, stride, slotsInRing](const uint8_t* rows, int sequence, std::string& why) {
-                if (out->writeAt(offset + stride * (sequence % std::max(slotsInRing, 1)), rows,
-                                 size_t(stride)))
-                    return true;
-                why = out->errorText();
-                return false;
-            });
+        // The encoder cannot keep pace with a camera on every machine: the
+        // frames go to a movie file and the AVI is written when the recording stops.
+        aviTarget = name;
+        fileName = unencodedName(name);
+    }
+    if (!startFileRecorder()) {
+        aviTarget.clear();
+        return false;
     }
     if (startAcquisition && allocated > 0 && acquisition)
         acquisition->startFeeding(*this, skip, left, top, width, height);
     logPrintf("CZRMovie::Record: noimages=%i\n", allocated);
+    return true;
+}
+
+bool CZRMovie::startFileRecorder() {
+    if (mode != MovieMode::RecordingFile && mode != MovieMode::RecordingAvi) return true;
+    if (!file.create(fileName) || !writeMoviePrologue(file, view)) {
+        logPrintf("record file open %s failed\n", fileName.c_str());
+        error = "Cannot record into \"" + fileName + "\": " + file.errorText() + ".";
+        file.close();
+        mode = MovieMode::Closed;
+        return false;
+    }
+    dataOffset = MovieDataOffset;
+    frameStride = movieFrameBytes(templateImage);
+    const int slotsInRing = allocated;
+    MovieFd* out = &file;
+    const int64_t offset = dataOffset, stride = frameStride;
+    recorder = std::make_unique<FrameQueue>(
+        size_t(stride), FrameQueue::depthFor(size_t(stride)),
+        [out, offset, stride, slotsInRing](const uint8_t* rows, int sequence, std::string& why) {
+            if (out->writeAt(offset + stride * (sequence % std::max(slotsInRing, 1)), rows, size_t(stride)))
+                return true;
+            why = out->errorText();
+            return false;
+        });
     return true;
 }
 
@@ -270,8 +278,7 @@ int CZRMovie::addImage(const CZRimage* source, int fieldMode, bool advanceAfter)
         if (buffer == FrameQueue::Failed) return -1;
         if (buffer == FrameQueue::Dropped) {
             ++dropped;
-            logPrintf("CZRMovie::addImage: frame %i dropped, the %s is behind\n", source->frameNumber,
-                      mode == MovieMode::RecordingAvi ? "encoder" : "disc");
+            logPrintf("CZRMovie::addImage: frame %i dropped, the disc is behind\n", source->frameNumber);
             return count;
         }
         view.viewBuffer(recorder->buffer(buffer), templateImage.width, templateImage.height,
@@ -286,6 +293,21 @@ int CZRMovie::addImage(const CZRimage* source, int fieldMode, bool advanceAfter)
     headers[size_t(current)] = {uint32_t(view.frameNumber), view.fieldMode, view.xOrigin,
                                 view.frameYOrigin()};
     return advanceAfter ? advance() : count;
+}
+
+const CZRimage* CZRMovie::lastRecorded() {
+    if (count == 0 || allocated < 1) return nullptr;
+    if (recorder) return &view; // the buffer submitted last
+    if (mode != MovieMode::Memory || !block) return nullptr;
+    const int slot = (current + allocated - 1) % allocated;
+    const int64_t frameBytes = int64_t(templateImage.stride) * templateImage.height;
+    peekView.viewBuffer(block.get() + frameBytes * slot, templateImage.width, templateImage.height,
+                        templateImage.stride, templateImage.colourSet, block.get() + blockSize);
+    peekView.fieldMode = templateImage.fieldMode;
+    peekView.xOrigin = 0;
+    peekView.setYOrigin(0);
+    applyHeader(slot, peekView);
+    return &peekView;
 }
 
 int CZRMovie::advance() {
@@ -324,6 +346,40 @@ int CZRMovie::stopRecording() {
     selectImage(0);
     logPrintf("....CZRMovie::stopRecording: %s filled imagecount=%i\n", filled ? "was" : "not", count);
     return count;
+}
+
+std::string CZRMovie::unencodedName(const std::string& aviName) {
+    const std::string stem = fs::path(aviName).replace_extension().string() + "-unencoded";
+    std::error_code ec;
+    std::string candidate = stem + ".mve";
+    for (int n = 1; fs::exists(fs::symlink_status(candidate, ec)); ++n)
+        candidate = stem + "_" + std::to_string(n) + ".mve";
+    return candidate;
+}
+
+bool CZRMovie::adoptEncodedAvi() {
+    if (!encodePending()) return false;
+    const std::string unencoded = fileName;
+    const std::string avi = aviTarget;
+    const int keptRate = rate, keptScale = scale; // the camera's, as the recording stopped
+    close();
+    fileName = avi;
+    if (!doOpen()) {
+        const std::string why = error;
+        fileName = unencoded;
+        doOpen();
+        rate = keptRate;
+        scale = keptScale;
+        error = why;
+        return false;
+    }
+    aviTarget.clear();
+    rate = keptRate;
+    scale = keptScale;
+    std::error_code ec;
+    fs::remove(unencoded, ec);
+    if (ec) logPrintf("cannot remove %s: %s\n", unencoded.c_str(), ec.message().c_str());
+    return true;
 }
 
 int CZRMovie::stopRecordingFed() {
@@ -638,9 +694,6 @@ void CZRMovie::close() {
         closeAVI();
         break;
     case MovieMode::RecordingAvi:
-        if (!closeAviOutput() && error.empty())
-            error = "Recording stopped: writing \"" + fileName + "\" failed.";
-        break;
     case MovieMode::RecordingFile:
         finishRecordingFile();
         break;
@@ -659,6 +712,7 @@ void CZRMovie::close() {
 }
 
 void CZRMovie::release() {
+    aviTarget.clear(); // a recording not yet encoded stays in its movie file
     if (MovieAcquisition* acquisition = movieAcquisition(); acquisition && acquisition->isFeeding(*this))
         acquisition->stopFeeding(*this);
     close();

@@ -39,7 +39,7 @@ inline constexpr int Memory = 1;
 inline constexpr int File = 2;          // a movie file read frame by frame
 inline constexpr int Avi = 3;           // an AVI file read through FFmpeg
 inline constexpr int RecordingFile = 5; // a movie file being recorded
-inline constexpr int RecordingAvi = 6;  // an AVI file being recorded
+inline constexpr int RecordingAvi = 6;  // a recording for an AVI file (into a movie file first)
 } // namespace MovieMode
 
 // The extent of a range of frames laid at their offsets.
@@ -85,6 +85,25 @@ public:
     bool recording() const { return mode == MovieMode::RecordingFile || mode == MovieMode::RecordingAvi; }
     // Frames a full queue made the recorder drop (recording to disc).
     int droppedFrames() const { return dropped; }
+
+    // A recording for an AVI goes into a movie file beside it first, so the
+    // camera never waits for the encoder. Stopping leaves the movie on that
+    // file; AviRecordingEncodeRun then writes the AVI and adoptEncodedAvi
+    // makes the AVI the movie and removes the file. Until then (or when the
+    // encoding fails) the frames stay in the movie file.
+    bool encodePending() const { return !aviTarget.empty() && mode == MovieMode::File; }
+    const std::string& aviTargetName() const { return aviTarget; }
+    // The movie file for a recording into `aviName`: beside it, never an existing file.
+    static std::string unencodedName(const std::string& aviName);
+    // False (the movie stays on its movie file, which is kept) when the AVI cannot be opened.
+    bool adoptEncodedAvi();
+    // The AVI is given up: the movie file holds the recording.
+    void keepUnencoded() { aviTarget.clear(); }
+
+    // While frames come in: the frame stored last, where it lies (a memory
+    // slot or the writer's buffer, untouched until the next addImage); null
+    // before the first. For showing the recording as it runs, without a copy.
+    const CZRimage* lastRecorded();
 
     // Frames. Out-of-range indices select frame 0. While the movie records,
     // selecting changes nothing (the current slot is where frames go).
@@ -213,7 +232,7 @@ private:
     void failProcessing(const std::string& why);
     bool finishRecordingFile();
     bool openAviOutput(const std::string& name, const CZRimage& format);
-    void startAviRecorder();
+    bool startFileRecorder();
     bool writeAviFrame(const CZRimage& image);
     bool closeAviOutput();
     std::string temporaryName(std::string& why) const;
@@ -230,6 +249,7 @@ private:
     std::unique_ptr<AviReader> aviIn;
     std::unique_ptr<AviWriter> aviOut;
     std::string aviOutName;
+    std::string aviTarget;                // the AVI a recording is for, until it is written
     std::unique_ptr<FrameQueue> recorder; // the disc or encoder thread while recording
     int dropped = 0;
 

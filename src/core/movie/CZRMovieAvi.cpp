@@ -1,11 +1,10 @@
 // CZRMovie and AVI files: reading through AviReader, the export and the
-// lossless recording or processing output through AviWriter.
+// lossless processing output through AviWriter.
 
 #include "core/movie/CZRMovie.h"
 
 #include "core/movie/AviReader.h"
 #include "core/movie/AviWriter.h"
-#include "core/movie/FrameQueue.h"
 #include "core/movie/MovieFileLayout.h"
 #include "core/movie/MovieRuns.h"
 #include "core/shell/Log.h"
@@ -85,22 +84,6 @@ bool writeDemosaiced(AviWriter& writer, const CZRimage& mosaic, std::string& why
 }
 } // namespace
 
-void CZRMovie::startAviRecorder() {
-    AviWriter* writer = aviOut.get();
-    const size_t frameBytes = size_t(movieFrameBytes(templateImage));
-    const bool bayer = templateImage.colourSet == ColourSet::Bayer;
-    const int width = templateImage.width, height = templateImage.height;
-    recorder = std::make_unique<FrameQueue>(
-        frameBytes, FrameQueue::depthFor(frameBytes),
-        [writer, bayer, width, height](const uint8_t* rows, int, std::string& why) {
-            if (!bayer) return writer->writeRows(rows, why);
-            CZRimage mosaic(width, height, 0, FieldMode::Frame, ColourSet::Bayer);
-            for (int y = 0; y < height; ++y)
-                std::copy(rows + size_t(y) * width, rows + size_t(y + 1) * width, mosaic.row(y));
-            return writeDemosaiced(*writer, mosaic, why);
-        });
-}
-
 bool CZRMovie::writeAviFrame(const CZRimage& image) {
     if (!aviOut) return false;
     std::string why;
@@ -113,12 +96,6 @@ bool CZRMovie::writeAviFrame(const CZRimage& image) {
 bool CZRMovie::closeAviOutput() {
     if (!aviOut) return true;
     bool ok = true;
-    if (recorder) {
-        ok = recorder->finish();
-        if (!ok)
-            error = "Recording stopped: writing \"" + aviOutName + "\" failed (" + recorder->error() + ").";
-        recorder.reset();
-    }
     std::string why;
     if (!aviOut->finish(why) && ok) {
         ok = false;

@@ -71,12 +71,18 @@ TEST_F(RecorderTest, DirectToDiscSavesTheVideoBesideItsMovie) {
         rec.quiet = true;
         ASSERT_TRUE(rec.OnNewDocument());
         ASSERT_TRUE(rec.startRecording(&live, when + (avi ? 1 : 0)));
-        const std::string moviePath = rec.movie->fileName;
+        // An AVI is encoded when the recording stops; until then the frames go to a movie file beside it.
+        const std::string moviePath = avi ? rec.movie->aviTargetName() : rec.movie->fileName;
+        const std::string unencoded = rec.movie->fileName;
         EXPECT_EQ(fs::path(moviePath).extension(), avi ? ".avi" : ".mve");
         EXPECT_EQ(rec.GetTitle(), RecorderText::Recording + fs::path(moviePath).replace_extension().string());
         runFrames(rec, 20);
         const std::string dcs = fs::path(moviePath).replace_extension(".dcs").string();
         EXPECT_EQ(rec.GetTitle(), RecorderText::SavedAs + dcs);
+        EXPECT_FALSE(rec.encoding());
+        EXPECT_EQ(rec.movie->fileName, moviePath);
+        EXPECT_TRUE(fs::exists(moviePath));
+        EXPECT_EQ(fs::exists(unencoded), !avi);
         CDidoRedDoc reopened;
         reopened.quiet = true;
         ASSERT_TRUE(reopened.OnOpenDocument(dcs));
@@ -85,6 +91,31 @@ TEST_F(RecorderTest, DirectToDiscSavesTheVideoBesideItsMovie) {
         const int first = reopened.image->row(0)[0]; // the camera counts on between recordings
         reopened.selectFrame(3);
         EXPECT_EQ(reopened.image->row(0)[0], first + 3);
+    }
+}
+
+TEST_F(RecorderTest, WhileRecordingTheWindowCanShowTheFrameStoredLast) {
+    for (const char* kind : {"memory", "mve", "avi"}) {
+        SCOPED_TRACE(kind);
+        const std::string k = kind;
+        settings().setInt("Dynamic settings", "direct2disc", k == "memory" ? 0 : 1);
+        settings().setInt("Dynamic settings", "compressoutput", k == "avi" ? 1 : 0);
+        CDynaRecDoc rec;
+        rec.quiet = true;
+        ASSERT_TRUE(rec.OnNewDocument());
+        ASSERT_TRUE(rec.startRecording(&live, when));
+        EXPECT_FALSE(rec.showRecordedFrame()); // nothing stored yet
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_EQ(fgcheck(), FgCheck::NewFrame);
+            ASSERT_TRUE(rec.showRecordedFrame()) << i;
+            // The fake camera writes its frame count into blue; the record rectangle starts at x 8.
+            EXPECT_EQ(rec.image->row(0)[0], fgGrabImage()->row(4)[3 * 8]) << i;
+            EXPECT_EQ(rec.image->width, 640);
+            EXPECT_FALSE(rec.showRecordedFrame()); // no newer frame: nothing to draw
+        }
+        rec.stopRecording();
+        EXPECT_FALSE(rec.showRecordedFrame());
+        EXPECT_EQ(rec.frameCount(), 3);
     }
 }
 

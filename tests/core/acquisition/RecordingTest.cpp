@@ -130,6 +130,13 @@ TEST_F(RecordingFromCamera, ThreeHundredFramesComeBackAsTheCameraMadeThem) {
         EXPECT_EQ(figures.frames, Frames);
         EXPECT_EQ(figures.dropped, 0);
         EXPECT_EQ(figures.device, "synthetic");
+        EXPECT_EQ(figures.encodeError, "");
+        // An AVI is encoded after the stop; the movie file it was recorded into is gone.
+        EXPECT_EQ(movie.fileName, path);
+        if (path.ends_with(".avi")) {
+            EXPECT_FALSE(std::filesystem::exists(dir.file("take-unencoded.mve")));
+            EXPECT_EQ(movie.mode, MovieMode::Avi);
+        }
         fgterm();
         CZRMovie readBack;
         CZRMovie& frames = *target ? readBack : movie;

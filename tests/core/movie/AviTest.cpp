@@ -7,6 +7,7 @@
 
 #include "core/image/Dib.h"
 #include "core/movie/AviReader.h"
+#include "core/movie/AviRecordingEncodeRun.h"
 #include "core/movie/AviWriter.h"
 #include "core/settings/SettingsStore.h"
 #include "core/shell/Log.h"
@@ -384,6 +385,14 @@ TEST_F(AviTest, RecordingIntoAviIsLossless) {
         for (int i = 0; i < 6; ++i) movie.addImage(makeFrame(W, H, colourSet, i).get(), 0, true);
         movie.stopRecordingFed();
         EXPECT_EQ(movie.droppedFrames(), 0);
+        // The frames wait in a movie file beside the AVI until they are encoded.
+        ASSERT_TRUE(movie.encodePending());
+        const std::string unencoded = movie.fileName;
+        EXPECT_EQ(unencoded, paths.back().substr(0, paths.back().size() - 4) + "-unencoded.mve");
+        EXPECT_TRUE(showsFrame(*movie.selectImage(5), 5));
+        AviRecordingEncodeRun encode(movie);
+        ASSERT_TRUE(encode.runAll()) << encode.error();
+        EXPECT_FALSE(std::filesystem::exists(unencoded));
         ASSERT_EQ(movie.mode, MovieMode::Avi) << movie.errorText();
         EXPECT_EQ(movie.count, 6);
         EXPECT_EQ(movie.rate, 29970);
@@ -405,6 +414,43 @@ TEST_F(AviTest, RecordingIntoAviIsLossless) {
         EXPECT_EQ(0, std::memcmp(decoded[1].data() + size_t(i) * W * H * 3,
                                  makeFrame(W, H, ColourSet::Colour, i)->data, size_t(W * H * 3)))
             << i;
+    }
+}
+
+TEST_F(AviTest, AnAviThatCannotBeWrittenLeavesTheRecordingInItsMovieFile) {
+    FakeAcquisition acquisition;
+    acquisition.colour = ColourSet::Grey;
+    ScopedAcquisition installed(acquisition);
+    enum class Fault { Unwritable, Cancelled };
+    for (Fault fault : {Fault::Unwritable, Fault::Cancelled}) {
+        SCOPED_TRACE(int(fault));
+        const std::string avi = dir.file(fault == Fault::Unwritable ? "blocked.avi" : "cancelled.avi");
+        CZRMovie movie;
+        movie.dropWhenBehind = false;
+        ASSERT_TRUE(movie.Record(4, avi, 0, 0, 0, W, H, true)) << movie.errorText();
+        for (int i = 0; i < 4; ++i) movie.addImage(makeFrame(W, H, ColourSet::Grey, i).get(), 0, true);
+        movie.stopRecordingFed();
+        const std::string unencoded = movie.fileName;
+        if (fault == Fault::Unwritable) std::filesystem::create_directory(avi); // in the AVI's way
+        bool reported = false;
+        AviRecordingEncodeRun encode(movie, [&](bool ok, const std::string& error) {
+            reported = !ok && error.find(unencoded) != std::string::npos;
+        });
+        if (encode.start() && fault == Fault::Cancelled) {
+            encode.step();
+            encode.cancel();
+            encode.step();
+        }
+        EXPECT_FALSE(encode.finish());
+        EXPECT_TRUE(reported);
+        EXPECT_FALSE(movie.encodePending());
+        EXPECT_EQ(movie.mode, MovieMode::File);
+        EXPECT_EQ(movie.fileName, unencoded);
+        // Every frame is still there; a half-written AVI is not, a folder in the way is left alone.
+        ASSERT_EQ(movie.count, 4);
+        EXPECT_TRUE(showsFrame(*movie.selectImage(3), 3));
+        EXPECT_EQ(std::filesystem::is_directory(avi), fault == Fault::Unwritable);
+        EXPECT_EQ(std::filesystem::exists(avi), fault == Fault::Unwritable);
     }
 }
 
