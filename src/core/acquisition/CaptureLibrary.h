@@ -66,6 +66,12 @@ public:
     // Frames the device delivered while no frame was requested (the caller
     // fell behind the camera).
     virtual int missedFrames(int device) const = 0;
+
+    // A grab that has stopped: a requested frame did not come for
+    // StallSeconds, or the device failed. `message` then says so for the
+    // user. A library that cannot stall never reports one.
+    virtual bool grabStalled(int /*device*/, std::string& /*message*/) { return false; }
+    static constexpr int StallSeconds = 3;
 };
 
 // The library for a device name: the synthetic camera for "synthetic", else

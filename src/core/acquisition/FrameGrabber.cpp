@@ -314,6 +314,14 @@ int fgcheck() {
     return FgCheck::NewFrame;
 }
 
+bool fgGrabStalled(std::string& message) {
+    FgState& s = fgState();
+    if (!s.grabbing || s.device < 0 || !s.library) return false;
+    if (!s.library->grabStalled(s.device, message)) return false;
+    logPrintf("grab stalled: %s\n", message.c_str());
+    return true;
+}
+
 int fgwait(int milliseconds) {
     FgState& s = fgState();
     if (!s.grabbing || s.device < 0) return FgCheck::NoFrame;

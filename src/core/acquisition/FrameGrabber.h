@@ -101,6 +101,8 @@ int fgFramesGrabbed();
 unsigned fgFrameCounter();
 // Frames the camera delivered while none was requested (the program fell behind).
 int fgMissedFrames();
+// While grabbing: whether the camera reports a stalled grab, with its message.
+bool fgGrabStalled(std::string& message);
 // Waits up to `milliseconds` for a frame and runs fgcheck (no event loop).
 int fgwait(int milliseconds);
 // Called on the capture thread when a frame completes; the desktop program

@@ -213,6 +213,8 @@ bool V4l2Capture::initCapture(int device, const CaptureParams& params) {
         std::lock_guard lock(mutex_);
         requested_ = done_ = false;
         missed_ = 0;
+        lastActivity_ = std::chrono::steady_clock::now();
+        failure_.clear();
     }
     stopping_ = false;
     thread_ = std::thread([this] { run(); });
@@ -244,10 +246,26 @@ void V4l2Capture::doCapture(int device) {
     if (!open(device)) return;
     {
         std::lock_guard lock(mutex_);
+        if (!requested_) lastActivity_ = std::chrono::steady_clock::now(); // the wait starts now
         requested_ = true;
         done_ = false;
     }
     changed_.notify_all();
+}
+
+bool V4l2Capture::grabStalled(int device, std::string& message) {
+    std::lock_guard lock(mutex_);
+    if (!open(device)) return false;
+    const std::string name = "\"" + nodes_[size_t(device)].name + "\" (" + nodes_[size_t(device)].path + ")";
+    if (!failure_.empty()) {
+        message = "The camera " + name + " stopped: " + failure_ + ".";
+        return true;
+    }
+    const auto waited = std::chrono::steady_clock::now() - lastActivity_;
+    if (!requested_ || waited < std::chrono::seconds(StallSeconds)) return false;
+    message = "The camera " + name + " has sent no picture for " +
+              std::to_string(std::chrono::duration_cast<std::chrono::seconds>(waited).count()) + " seconds.";
+    return true;
 }
 
 bool V4l2Capture::isCaptureDone(int device) {
@@ -286,16 +304,33 @@ void V4l2Capture::run() {
     while (!stopping_) {
         pollfd p{fd_, POLLIN, 0};
         if (::poll(&p, 1, 100) <= 0) continue;
+        if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) {
+            // An unplugged camera: nothing more will come.
+            std::lock_guard lock(mutex_);
+            if (failure_.empty()) {
+                failure_ = "the device reports an error";
+                logPrintf("V4l2Capture: %s\n", failure_.c_str());
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            continue;
+        }
         v4l2_buffer b{};
         b.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
         b.memory = V4L2_MEMORY_MMAP;
         if (xioctl(fd_, VIDIOC_DQBUF, &b) != 0) {
-            if (errno != EAGAIN) logPrintf("V4l2Capture: dequeue failed: %s\n", std::strerror(errno));
+            if (errno != EAGAIN) {
+                logPrintf("V4l2Capture: dequeue failed: %s\n", std::strerror(errno));
+                if (errno == ENODEV || errno == EIO) {
+                    std::lock_guard lock(mutex_);
+                    failure_ = std::strerror(errno);
+                }
+            }
             continue;
         }
         bool wanted;
         {
             std::lock_guard lock(mutex_);
+            lastActivity_ = std::chrono::steady_clock::now();
             wanted = requested_;
             if (!wanted) ++missed_;
         }

@@ -19,6 +19,7 @@
 #include "core/acquisition/CaptureLibrary.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -46,6 +47,9 @@ public:
     int getCapturePropertyAuto(int device, int property) override;
     bool setCaptureProperty(int device, int property, float value, int autoFlag) override;
     int missedFrames(int device) const override;
+    // A requested frame that has not come for StallSeconds since the request
+    // or the last frame the camera sent, or a camera that failed (unplugged).
+    bool grabStalled(int device, std::string& message) override;
 
     // The node of a device, and the camera mode chosen at initCapture.
     const std::string& nodePath(int device) const;
@@ -79,5 +83,9 @@ private:
     bool requested_ = false, done_ = false;
     std::atomic<bool> stopping_{false};
     int missed_ = 0;
+    // The grab check: when a frame last came (or was asked for), and the
+    // error that stopped the camera.
+    std::chrono::steady_clock::time_point lastActivity_;
+    std::string failure_;
     std::thread thread_;
 };

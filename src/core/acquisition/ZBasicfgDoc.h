@@ -11,9 +11,11 @@
 // seconds while seriesRunning().
 
 #include "core/analysis/document/ZBasicDoc.h"
+#include "core/analysis/view/ViewZoom.h"
 
 #include <ctime>
 #include <string>
+#include <utility>
 
 namespace LiveText {
 inline constexpr const char* Live = "Live Video Input";
@@ -103,6 +105,31 @@ public:
     void toggleHalfResolution();
     // The pixel clock (accepted, no effect); "dograbchk" becomes 1.
     void setPixelClock(int mhz);
+
+    // "average of selection": the current frame is taken into the image (when
+    // live), then the mean of the pixels in the region of interest (the whole
+    // image without one) is shown and returned; "" without an image.
+    std::string averageOfSelection();
+    // The mean of the pixels of `image` in `region`, as the text shown.
+    static std::string averageText(const CZRimage& image, const ArchiveRect& region);
+
+    // The live window's zoom in "zoomx" and "zoomy" of "fgdoc": the zoom's
+    // numerator and denominator (1 and 1 for 1:1), so a zoom of the ladder
+    // reads back as it was. Two equal values above 1 are an older file's
+    // whole factor; anything off the ladder reads as the nearest zoom on it.
+    static std::pair<int, int> zoomKeys(ViewZoom zoom);
+    static ViewZoom zoomFromKeys(int zoomX, int zoomY);
+    static void storeZoom(ViewZoom zoom);
+    static ViewZoom storedZoom();
+
+    // The grab check ("dograbchk" of "fgdoc", every "grabchkmsecs" ms while
+    // live). When the camera reports a stalled grab its message is asked
+    // (Yes/No/Cancel): Yes restarts the grab, No leaves it, Cancel turns the
+    // check off ("dograbchk" 0).
+    enum class GrabCheck { Running, Restarted, Left, Off };
+    GrabCheck checkGrab();
+    static bool grabCheckOn();
+    static int grabCheckMilliseconds();
 
 private:
     int seriesNext_ = 0;

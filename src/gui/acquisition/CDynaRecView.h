@@ -1,8 +1,10 @@
 #pragma once
 // The recorder's window: a video window on the recorder document, so that a
-// finished recording plays, cuts, analyses and saves like any video.
-// ZRcytoView is the kind the recorder's document type makes; neither adds
-// anything to the video window.
+// finished recording plays, cuts, analyses and saves like any video. While a
+// recording runs it shows the frame stored last, redrawn at most at the
+// screen's refresh rate and only when a newer frame is there (the picture is
+// read where the movie keeps it; nothing is copied on the camera's path).
+// ZRcytoView is the kind the recorder's document type makes; it adds nothing.
 //
 // Ownership: the view owns its document (through ZBasicView).
 
@@ -10,14 +12,23 @@
 #include "gui/dynamic/CDidoRedView.h"
 #include "gui/dynamic/RunProgress.h"
 
+#include <QTimer>
+
 class CDynaRecView : public CDidoRedView {
     Q_OBJECT
 public:
     explicit CDynaRecView(std::unique_ptr<CDynaRecDoc> doc, QWidget* parent = nullptr);
     CDynaRecDoc& recorder() { return *recorder_; }
+    void OnUpdate(DocumentView* sender, long hint, void* hintObject) override;
+    // Recorded frames drawn while recording.
+    int recordedFramesShown() const { return recordedShown_; }
 
 private:
+    void showRecording();
+
     CDynaRecDoc* recorder_;
+    QTimer followTimer_;
+    int recordedShown_ = 0;
 };
 
 class ZRcytoView : public CDynaRecView {

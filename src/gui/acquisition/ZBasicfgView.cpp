@@ -46,6 +46,7 @@ ZBasicfgView::ZBasicfgView(std::unique_ptr<ZBasicfgDoc> doc, QWidget* parent)
     rateTimer_.setInterval(500);
     connect(&rateTimer_, &QTimer::timeout, this, &ZBasicfgView::onRateTimer);
     connect(&seriesTimer_, &QTimer::timeout, this, &ZBasicfgView::onSeriesTimer);
+    connect(&grabCheckTimer_, &QTimer::timeout, this, &ZBasicfgView::checkGrab);
     videoControls_ = new VideoControlsWindow(this);
     brightness_ = new BrightnessWindow(this);
     autoBrightness_ = new AutoBrightnessWindow(this);
@@ -64,10 +65,19 @@ void ZBasicfgView::run() {
     framesDrawn_ = 0;
     lastTime_ = -1;
     lastFrames_ = 0;
+    setZoom(ZBasicfgDoc::storedZoom());
     if (!live_->run()) return;
     clock_.start();
     rateTimer_.start();
+    if (ZBasicfgDoc::grabCheckOn()) grabCheckTimer_.start(ZBasicfgDoc::grabCheckMilliseconds());
     showTitle();
+}
+
+void ZBasicfgView::checkGrab() {
+    if (checkingGrab_) return;
+    checkingGrab_ = true;
+    if (live_->checkGrab() == ZBasicfgDoc::GrabCheck::Off) grabCheckTimer_.stop();
+    checkingGrab_ = false;
 }
 
 void ZBasicfgView::showTitle() {
@@ -85,9 +95,11 @@ void ZBasicfgView::stop() {
     const SettingsStore& s = settings();
     s.setInt(Section, "wright", width());
     s.setInt(Section, "wbottom", height());
+    ZBasicfgDoc::storeZoom(zoom());
     live_->freeze();
     rateTimer_.stop();
     seriesTimer_.stop();
+    grabCheckTimer_.stop();
     live_->stopSeries();
     writeWindowSettings();
     showTitle();

@@ -4,7 +4,8 @@
 // call, where fgcheck converts the frame; the view then shows it. While a
 // recording runs, "RECORDING" is written over the picture; the information
 // overlay shows the camera's settings. A 500 ms timer works out the frame rate
-// and the elapsed live time; the timed series runs on its own timer.
+// and the elapsed live time; the timed series runs on its own timer, and the
+// grab check asks what to do when the camera stops sending pictures.
 //
 // Ownership: the view owns its document (as every image view does) and the
 // three tool windows.
@@ -37,6 +38,9 @@ public:
     QString fpsText() const { return fpsText_; }
     QString elapsedText() const { return elapsedText_; }
     int framesDrawn() const { return framesDrawn_; }
+    // The grab check's timer runs while live when "dograbchk" is 1.
+    bool grabCheckRunning() const { return grabCheckTimer_.isActive(); }
+    void checkGrab();
 
     QSize sizeHint() const override;
     bool commandState(int id, bool& enabled, bool& checked) override;
@@ -77,6 +81,8 @@ private:
     ZBasicfgDoc* live_;
     QTimer rateTimer_;
     QTimer seriesTimer_;
+    QTimer grabCheckTimer_;
+    bool checkingGrab_ = false; // the question is open: no second one
     QElapsedTimer clock_;
     double lastTime_ = -1;
     int lastFrames_ = 0;

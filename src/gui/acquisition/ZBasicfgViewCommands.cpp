@@ -121,6 +121,9 @@ const CommandMap<ZBasicfgView>& liveCommands() {
                 v.viewport()->update();
             },
             [](ZBasicfgView& v) { return v.showInfoOverlay; });
+        m.on(
+            ShellCmd::Average, [](ZBasicfgView& v) { return !v.liveDocument().averageOfSelection().empty(); },
+            [](ZBasicfgView& v) { return v.liveDocument().image != nullptr; });
         for (int id : {FocusPlus, FocusMinus, SetFocus, FocusRamp, AutoFocus, Flickerless})
             m.on(
                 id, [id](ZBasicfgView&) { return noEffect(id); }, {}, [](ZBasicfgView&) { return false; });
@@ -148,6 +151,7 @@ bool ZBasicfgView::onCommand(int id) {
         return done;
     }
     const bool done = ZBasicView::onCommand(id);
+    if (done && (id == ImageCmd::ZoomIn || id == ImageCmd::ZoomOut)) ZBasicfgDoc::storeZoom(zoom());
     if (done && (id == ShellCmd::FileSave || id == ShellCmd::FileSaveAs)) {
         afterSave();
         showTitle();

@@ -2,7 +2,7 @@
 // A capture library for tests of the camera layer: named devices, properties
 // that remember what they were set to, a log of every call, and frames
 // written at once on request (so a request made before converting would
-// overwrite the frame being converted).
+// overwrite the frame being converted), or never once it has stalled.
 
 #include "core/acquisition/CaptureLibrary.h"
 #include "core/acquisition/FrameGrabber.h"
@@ -44,6 +44,10 @@ public:
     // Frame `next`: its number in blue, x / 8 in green and y / 4 in red.
     void doCapture(int) override {
         ++requests;
+        if (stalled) {
+            done_ = false; // the camera sends nothing more
+            return;
+        }
         for (int y = 0; y < params_.height; ++y)
             for (int x = 0; x < params_.width; ++x)
                 params_.buffer[size_t(y) * params_.width + x] = pixelOf(next, x, y);
@@ -64,6 +68,10 @@ public:
         return true;
     }
     int missedFrames(int) const override { return 0; }
+    bool grabStalled(int, std::string& message) override {
+        if (stalled) message = "The camera has sent no picture for 3 seconds.";
+        return stalled;
+    }
 
     static uint32_t pixelOf(int n, int x, int y) {
         return (uint32_t(n) & 0xFF) | (uint32_t(x / 8) & 0xFF) << 8 | (uint32_t(y / 4) & 0xFF) << 16;
@@ -76,6 +84,7 @@ public:
     bool done_ = false;
     int next = 1;
     int requests = 0;
+    bool stalled = false;
 
 private:
     FakeCameraState own_;

@@ -161,3 +161,125 @@ TEST_F(LiveDocumentTest, TheSettingsDialogsValuesAreApplied) {
     EXPECT_EQ(doc.image->colourSet, ColourSet::Colour);
 }
 } // namespace
+
+namespace {
+// Answers every question with `answer` and keeps them.
+struct AnsweringPrompts : DefaultPrompts {
+    Answer answer = Answer::No;
+    std::vector<std::string> questions;
+    Answer question(const std::string& text, bool withCancel, Answer) override {
+        questions.push_back(text + (withCancel ? " [cancel]" : ""));
+        return answer;
+    }
+};
+} // namespace
+
+TEST_F(LiveDocumentTest, TheGrabCheckAsksWhatToDoWithAStalledCamera) {
+    AnsweringPrompts prompts;
+    setUserPrompts(&prompts);
+    doc.quiet = false;
+    EXPECT_TRUE(ZBasicfgDoc::grabCheckOn()); // on by default
+    // Frames come: nothing is asked.
+    EXPECT_EQ(doc.checkGrab(), ZBasicfgDoc::GrabCheck::Running);
+    EXPECT_TRUE(prompts.questions.empty());
+
+    capture.fake->stalled = true;
+    fgcheck(); // takes the last frame; the next request never completes
+    EXPECT_EQ(fgcheck(), FgCheck::NoFrame);
+    const struct {
+        UserPrompts::Answer answer;
+        ZBasicfgDoc::GrabCheck result;
+        int newRequests; // Yes asks the camera again
+        int dograbchk;
+    } cases[] = {
+        {UserPrompts::Answer::No, ZBasicfgDoc::GrabCheck::Left, 0, 1},
+        {UserPrompts::Answer::Yes, ZBasicfgDoc::GrabCheck::Restarted, 1, 1},
+        {UserPrompts::Answer::Cancel, ZBasicfgDoc::GrabCheck::Off, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.answer));
+        prompts.answer = c.answer;
+        const int requests = capture.fake->requests;
+        EXPECT_EQ(doc.checkGrab(), c.result);
+        EXPECT_EQ(capture.fake->requests - requests, c.newRequests);
+        EXPECT_TRUE(fgIsGrabbing());
+        EXPECT_EQ(settings().getInt("fgdoc", "dograbchk", 1), c.dograbchk);
+        ASSERT_FALSE(prompts.questions.empty());
+        EXPECT_EQ(prompts.questions.back().rfind("The camera has sent no picture for 3 seconds.", 0), 0u);
+        EXPECT_NE(prompts.questions.back().find("[cancel]"), std::string::npos);
+    }
+    EXPECT_FALSE(ZBasicfgDoc::grabCheckOn());
+    // A frozen picture is not checked.
+    const size_t asked = prompts.questions.size();
+    doc.freeze();
+    EXPECT_EQ(doc.checkGrab(), ZBasicfgDoc::GrabCheck::Running);
+    EXPECT_EQ(prompts.questions.size(), asked);
+    setUserPrompts(nullptr);
+}
+
+TEST_F(LiveDocumentTest, ZoomKeysReadBackAsTheSameZoom) {
+    // Every zoom of the ladder, in and out from 1:1.
+    std::vector<ViewZoom> ladder{ViewZoom{}};
+    for (ViewZoom z; z.zoomIn();) ladder.push_back(z);
+    for (ViewZoom z; z.zoomOut();) ladder.push_back(z);
+    EXPECT_GT(ladder.size(), 10u);
+    for (const ViewZoom& z : ladder) {
+        SCOPED_TRACE(std::to_string(z.numerator) + "/" + std::to_string(z.denominator));
+        ZBasicfgDoc::storeZoom(z);
+        EXPECT_EQ(ZBasicfgDoc::storedZoom(), z);
+    }
+    ZBasicfgDoc::storeZoom({});
+    EXPECT_EQ(settings().getInt("fgdoc", "zoomx", 0), 1);
+    EXPECT_EQ(settings().getInt("fgdoc", "zoomy", 0), 1);
+    ZBasicfgDoc::storeZoom({25, 16});
+    EXPECT_EQ(settings().getInt("fgdoc", "zoomx", 0), 25);
+    EXPECT_EQ(settings().getInt("fgdoc", "zoomy", 0), 16);
+    // Keys the ladder cannot hold: an older file's whole factor, a ratio off
+    // the ladder, nonsense; each reads as the nearest zoom of the ladder.
+    ViewZoom largest;
+    while (largest.zoomIn()) {
+    }
+    const struct {
+        int x, y;
+        ViewZoom expected;
+    } cases[] = {
+        {2, 2, {125, 64}}, {3, 1, {3125, 1024}}, {1, 2, {9, 16}}, {1000, 1000, largest},
+        {0, 0, {}},        {-3, 5, {}},          {5, 0, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ZBasicfgDoc::zoomFromKeys(c.x, c.y), c.expected) << c.x << "," << c.y;
+}
+
+TEST_F(LiveDocumentTest, AverageOfSelectionTakesTheCurrentFrame) {
+    DefaultPrompts prompts;
+    setUserPrompts(&prompts);
+    doc.quiet = false;
+    fgcheck();
+    fgcheck(); // the camera is at frame 3
+    // The fake camera's pixels: the frame number in blue, x / 8 in green, y / 4 in red.
+    const struct {
+        ArchiveRect roi;
+        const char* text;
+    } cases[] = {
+        {{0, 0, 16, 8}, "Average of 16 x 8 pixels at (0, 0): red 0.50, green 0.50, blue 3.00"},
+        {{80, 40, 88, 44}, "Average of 8 x 4 pixels at (80, 40): red 10.00, green 10.00, blue 3.00"},
+        {{1270, 950, 1400, 1000},
+         "Average of 10 x 10 pixels at (1270, 950): red 238.20, green 158.80, blue 3.00"},
+        {{}, "Average of 1280 x 960 pixels at (0, 0): red 119.50, green 79.50, blue 3.00"},
+    };
+    for (const auto& c : cases) {
+        doc.roi = c.roi;
+        EXPECT_EQ(doc.averageOfSelection(), c.text);
+        ASSERT_FALSE(prompts.messages.empty());
+        EXPECT_EQ(prompts.messages.back(), c.text);
+    }
+    EXPECT_EQ(doc.image->row(0)[0], 3); // the current frame was taken into the image
+    setUserPrompts(nullptr);
+
+    // A grey image, and a selection with no pixels.
+    CZRimage grey(4, 2, 0, FieldMode::Frame, ColourSet::Grey);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) grey.row(y)[x] = uint8_t(10 * x + y);
+    EXPECT_EQ(ZBasicfgDoc::averageText(grey, {0, 0, 4, 2}), "Average of 4 x 2 pixels at (0, 0): 15.50");
+    EXPECT_EQ(ZBasicfgDoc::averageText(grey, {4, 0, 9, 2}), "There are no pixels in the selection.");
+}
