@@ -101,7 +101,10 @@ nlohmann::json runRecord(const CliArgs& given) {
     if (figures.frames == 0) throw InputError("the camera delivered no frame");
     if (!figures.encodeError.empty()) throw InputError(figures.encodeError);
     if (memory) saveFromMemory(movie, out, ext == ".avi");
+    // "dropped" splits into frames the camera sent while the program was busy
+    // ("missed") and frames the disc had no room for ("behind").
     nlohmann::json result = {{"frames", figures.frames},   {"dropped", figures.dropped},
+                             {"missed", figures.missed},   {"behind", figures.behind},
                              {"seconds", figures.seconds}, {"fps", figures.fps},
                              {"device", figures.device},   {"synthetic", fgIsSynthetic()}};
     if (ext == ".avi" && !memory) result["encodeSeconds"] = figures.encodeSeconds;
