@@ -13,6 +13,7 @@
 #include "core/acquisition/AcquisitionCommands.h"
 #include "core/acquisition/FrameGrabber.h"
 #include "core/acquisition/FrameGrabberState.h"
+#include "core/acquisition/SyntheticCapture.h"
 #include "core/analysis/ImageCommands.h"
 #include "core/analysis/view/ImageTools.h"
 #include "core/movie/CZRMovie.h"
@@ -47,10 +48,13 @@ class AnsweringPrompts : public ScriptedPrompts {
 public:
     Answer question(const std::string& text, bool withCancel, Answer defaultAnswer) override {
         questions.push_back(text);
+        if (text.rfind(StallText, 0) == 0) return stalledAnswer;
         return text == LiveText::OpenNewFile ? Answer::Yes
                                              : ScriptedPrompts::question(text, withCancel, defaultAnswer);
     }
     std::vector<std::string> questions;
+    static constexpr const char* StallText = "The synthetic camera stalled.";
+    Answer stalledAnswer = Answer::Cancel;
 };
 
 // Fills the next modal dialog: spin boxes by name, then OK.
@@ -63,6 +67,19 @@ void fillNextDialog(std::map<QString, int> values) {
         dialog->accept();
     });
 }
+
+// The synthetic camera, told when to report a stalled grab.
+class StallingCamera : public SyntheticCapture {
+public:
+    explicit StallingCamera(bool* stalled) : stalled_(stalled) {}
+    bool grabStalled(int, std::string& message) override {
+        if (*stalled_) message = AnsweringPrompts::StallText;
+        return *stalled_;
+    }
+
+private:
+    bool* stalled_;
+};
 
 int windowsOf(CBasicMainFrame* frame, const char* className) {
     int n = 0;
@@ -179,6 +196,112 @@ private slots:
         frame_->runCommand(AcqCmd::Stop);
         QVERIFY(!frame_->isRecording());
         QVERIFY(!live->isLive());
+    }
+
+    void theRecorderWindowShowsTheFramesBeingRecorded() {
+        settings().setInt("Dynamic settings", "no of frames", 200);
+        frame_->runCommand(AcqCmd::LiveVideo);
+        frame_->liveView()->liveDocument().roi = {200, 100, 840, 580};
+        QVERIFY(frame_->runCommand(AcqCmd::RecordSequence));
+        ZRcytoView* recorder = frame_->recorderView();
+        QVERIFY(recorder && frame_->isRecording());
+        QTRY_VERIFY_WITH_TIMEOUT(recorder->recordedFramesShown() >= 5, 10000);
+        const CZRimage* shown = recorder->recorder().GetImage();
+        QVERIFY(shown);
+        QCOMPARE(shown->width, 640);
+        QCOMPARE(shown->height, 480);
+        // The picture is the recording's: the grab image's rectangle at some frame, not an empty one.
+        QVERIFY(std::any_of(shown->row(shown->height / 2), shown->row(shown->height / 2) + 3 * 640,
+                            [](uint8_t b) { return b != 0; }));
+        shoot("recording-in-progress");
+        QVERIFY(recorder->recordedFramesShown() <= recorder->recorder().movie->count + 1);
+        frame_->runCommand(AcqCmd::RecordSequence);
+        QVERIFY(!frame_->isRecording());
+    }
+
+    void recordingToAnAviEncodesItAfterTheStop() {
+        settings().setInt("Dynamic settings", "compressoutput", 1);
+        settings().setInt("Dynamic settings", "no of frames", 8);
+        frame_->recordBar()->findChild<QCheckBox*>("direct2disc")->setChecked(true);
+        QVERIFY(frame_->runCommand(AcqCmd::RecordSequence));
+        ZRcytoView* recorder = frame_->recorderView();
+        QVERIFY(recorder);
+        QTRY_VERIFY_WITH_TIMEOUT(!frame_->isRecording(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!recorder->recorder().encoding(), 15000);
+        const QDir folder(home_->dir.path());
+        QCOMPARE(folder.entryList({"nail-*.avi"}).size(), 1);
+        QCOMPARE(folder.entryList({"nail-*.dcs"}).size(), 1);
+        QCOMPARE(folder.entryList({"*-unencoded*"}).size(), 0);
+        CDynaRecDoc& rec = recorder->recorder();
+        QCOMPARE(rec.movie->mode, MovieMode::Avi);
+        QCOMPARE(rec.frameCount(), 8);
+        QVERIFY(QString::fromStdString(rec.GetTitle()).startsWith("video saved as "));
+        QVERIFY(rec.GetImage() && rec.GetImage()->width == 1280);
+    }
+
+    void zoomIsKeptForTheNextRun() {
+        frame_->runCommand(AcqCmd::LiveVideo);
+        ZBasicfgView* live = frame_->liveView();
+        QVERIFY(frame_->runCommand(ImageCmd::ZoomOut));
+        QVERIFY(frame_->runCommand(ImageCmd::ZoomOut));
+        const ViewZoom zoomed = live->zoom();
+        QCOMPARE(zoomed, (ViewZoom{9, 16}));
+        QCOMPARE(settings().getInt("fgdoc", "zoomx", 0), 9);
+        QCOMPARE(settings().getInt("fgdoc", "zoomy", 0), 16);
+        frame_->runCommand(AcqCmd::StartPauseCamera); // stop
+        live->setZoom({});
+        frame_->runCommand(AcqCmd::StartPauseCamera); // run
+        QVERIFY(live->isLive());
+        QCOMPARE(live->zoom(), zoomed);
+    }
+
+    void averageOfSelectionShowsTheMeanOfTheCurrentFrame() {
+        frame_->runCommand(AcqCmd::LiveVideo);
+        ZBasicfgView* live = frame_->liveView();
+        QTRY_VERIFY_WITH_TIMEOUT(live->framesDrawn() >= 2, 10000);
+        live->liveDocument().roi = {10, 20, 110, 70};
+        const size_t before = prompts_.messages.size();
+        QVERIFY(frame_->commandUi(ShellCmd::Average).enabled);
+        QVERIFY(frame_->runCommand(ShellCmd::Average));
+        QCOMPARE(prompts_.messages.size(), before + 1);
+        QVERIFY(QString::fromStdString(prompts_.messages.back())
+                    .startsWith("Average of 100 x 50 pixels at (10, 20): red "));
+        QVERIFY(live->isLive());
+    }
+
+    void theGrabCheckAsksWhenTheCameraStalls() {
+        frame_->mdiArea()->closeAllSubWindows();
+        static bool stalled = false;
+        stalled = false;
+        struct Factory {
+            Factory() {
+                setCaptureLibraryFactory(
+                    [](const std::string&) { return std::make_unique<StallingCamera>(&stalled); });
+            }
+            ~Factory() { setCaptureLibraryFactory({}); }
+        } factory;
+        settings().setInt("fgdoc", "grabchkmsecs", 100);
+        frame_->runCommand(AcqCmd::LiveVideo);
+        ZBasicfgView* live = frame_->liveView();
+        QVERIFY(live && live->grabCheckRunning());
+        const size_t asked = prompts_.questions.size();
+        QTest::qWait(300);
+        QCOMPARE(prompts_.questions.size(), asked); // frames come: nothing to ask
+        // Yes restarts the grab; the check goes on.
+        prompts_.stalledAnswer = UserPrompts::Answer::Yes;
+        stalled = true;
+        QTRY_VERIFY(prompts_.questions.size() > asked);
+        QCOMPARE(prompts_.questions.back().rfind(AnsweringPrompts::StallText, 0), size_t(0));
+        QVERIFY(live->grabCheckRunning());
+        QVERIFY(live->isLive());
+        // Cancel turns it off for good.
+        prompts_.stalledAnswer = UserPrompts::Answer::Cancel;
+        QTRY_VERIFY(!live->grabCheckRunning());
+        QCOMPARE(settings().getInt("fgdoc", "dograbchk", 1), 0);
+        frame_->runCommand(AcqCmd::StartPauseCamera);
+        frame_->runCommand(AcqCmd::StartPauseCamera);
+        QVERIFY(live->isLive() && !live->grabCheckRunning());
+        frame_->mdiArea()->closeAllSubWindows(); // the camera closes before its factory goes
     }
 
     void movingTheRoiMovesTheRecordRectangle() {
