@@ -4,7 +4,7 @@
 //     amc_quality [--sizes 640x480,1280x960] [--seeds 10] [--first-seed 1]
 //                 [--frames 100] [--noise 4] [--shake 5] [--flow 2]
 //                 [--jump PX --jump-at FRAME] [--blur S --blur-from A --blur-to B]
-//                 [--engines whole,block] [--per-seed]
+//                 [--filled-loops] [--engines whole,block] [--per-seed]
 //
 // The videos are those of `orvalis-cli synth video` with the same options,
 // rendered into memory. For every aligned frame (1..frames-1) the error is the
@@ -61,7 +61,7 @@ const char* engineName(int engine) {
         "amc_quality: %s\n"
         "usage: amc_quality [--sizes WxH,...] [--seeds N] [--first-seed N] [--frames N] [--noise S]\n"
         "    [--shake PX] [--flow PX] [--jump PX --jump-at F] [--blur S --blur-from A --blur-to B]\n"
-        "    [--engines whole,block] [--per-seed]\n",
+        "    [--filled-loops] [--engines whole,block] [--per-seed]\n",
         why);
     std::exit(2);
 }
@@ -73,8 +73,8 @@ Options parse(int argc, char** argv) {
     o.video.shake = 5;
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
-        if (name == "--per-seed") {
-            o.perSeed = true;
+        if (name == "--per-seed" || name == "--filled-loops") {
+            (name == "--per-seed" ? o.perSeed : o.video.filledLoops) = true;
             continue;
         }
         if (i + 1 >= argc) usage(("a value is missing after " + name).c_str());

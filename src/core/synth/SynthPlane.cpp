@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace synth {
 void addValueNoise(Plane& plane, SynthRandom& random, int cell, float amplitude) {
@@ -52,6 +53,37 @@ float columnProfile(double t) {
     if (t >= 1.15) return 0;
     if (t >= 1) return float((1.15 - t) / 0.15 * 0.25); // soft wall
     return float(0.25 + 0.75 * std::sqrt(1 - t * t));
+}
+
+void addFurrows(Plane& absorption, SynthRandom& random, double fromY) {
+    const int w = absorption.width, h = absorption.height;
+    for (int i = 0, furrows = int(random.uniform(2, 6)); i < furrows; ++i) {
+        const double y0 = random.uniform(fromY, h), slope = random.uniform(-0.15, 0.15);
+        const double amplitude = random.uniform(5, 20), period = random.uniform(150, 400),
+                     depth = random.uniform(0.04, 0.08);
+        for (int x = 0; x < w; ++x) {
+            const double yc =
+                y0 + slope * (x - w / 2.0) + amplitude * std::sin(x / period * 2 * std::numbers::pi);
+            for (int y = std::max(0, int(yc) - 3); y <= std::min(h - 1, int(yc) + 3); ++y) {
+                float& cell = absorption.at(x, y);
+                cell = std::max(cell, float(depth) * columnProfile(std::abs(y - yc) / 2.0));
+            }
+        }
+    }
+}
+
+void addReflections(Plane& skin, SynthRandom& random) {
+    const int w = skin.width, h = skin.height;
+    for (int i = 0, spots = int(random.uniform(5, 15)); i < spots; ++i) {
+        const double cx = random.uniform(0, w), cy = random.uniform(0, h), radius = random.uniform(1.5, 4);
+        for (int y = std::max(0, int(cy - radius - 2)); y <= std::min(h - 1, int(cy + radius + 2)); ++y)
+            for (int x = std::max(0, int(cx - radius - 2)); x <= std::min(w - 1, int(cx + radius + 2)); ++x)
+                skin.at(x, y) += 0.35f * columnProfile(std::hypot(x - cx, y - cy) / radius);
+    }
+}
+
+double nailBedLight(double edge) {
+    return 0.1 / (1 + std::exp(edge / 12.0)) + 0.04 * std::exp(-(edge + 6) * (edge + 6) / 30.0);
 }
 
 uint8_t quantise(float value) {

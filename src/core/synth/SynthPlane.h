@@ -22,4 +22,15 @@ void gaussianBlur(Plane& plane, double sigma);
 // Absorption across a blood column of relative distance t from its axis.
 float columnProfile(double t);
 uint8_t quantise(float value);
+
+// The stationary features of a nailfold besides its vessels, shared by the
+// still pictures and the videos:
+// faint skin furrows, mostly across the finger, from row `fromY` down (into
+// an absorption plane);
+void addFurrows(Plane& absorption, SynthRandom& random, double fromY);
+// small reflections of the immersion oil (added to a skin plane of about 1);
+void addReflections(Plane& skin, SynthRandom& random);
+// the brighter, smoother nail bed above the cuticle and the cuticle's shine
+// along its edge, added to the skin at `edge` rows below the cuticle line.
+double nailBedLight(double edge);
 } // namespace synth

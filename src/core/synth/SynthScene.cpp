@@ -146,20 +146,7 @@ bool makeSynthScene(const SynthParams& params, SynthScene& scene) {
         ++placed;
     }
 
-    // Faint skin furrows, mostly across the finger, behind the row.
-    for (int i = 0, furrows = int(random.uniform(2, 6)); i < furrows; ++i) {
-        const double y0 = random.uniform(rowBottom + 20, h), slope = random.uniform(-0.15, 0.15);
-        const double amplitude = random.uniform(5, 20), period = random.uniform(150, 400),
-                     depth = random.uniform(0.04, 0.08);
-        for (int x = 0; x < w; ++x) {
-            const double yc =
-                y0 + slope * (x - w / 2.0) + amplitude * std::sin(x / period * 2 * std::numbers::pi);
-            for (int y = std::max(0, int(yc) - 3); y <= std::min(h - 1, int(yc) + 3); ++y) {
-                float& cell = absorption.at(x, y);
-                cell = std::max(cell, float(depth) * columnProfile(std::abs(y - yc) / 2.0));
-            }
-        }
-    }
+    addFurrows(absorption, random, rowBottom + 20);
     // The optics never show a sharp vessel wall.
     gaussianBlur(absorption, 1.2);
 
@@ -167,13 +154,7 @@ bool makeSynthScene(const SynthParams& params, SynthScene& scene) {
     Plane skin(w, h, 1.0f);
     addValueNoise(skin, random, 48, 0.05f);
     addValueNoise(skin, random, 9, 0.025f);
-    // Small reflections of the immersion oil.
-    for (int i = 0, spots = int(random.uniform(5, 15)); i < spots; ++i) {
-        const double cx = random.uniform(0, w), cy = random.uniform(0, h), radius = random.uniform(1.5, 4);
-        for (int y = std::max(0, int(cy - radius - 2)); y <= std::min(h - 1, int(cy + radius + 2)); ++y)
-            for (int x = std::max(0, int(cx - radius - 2)); x <= std::min(w - 1, int(cx + radius + 2)); ++x)
-                skin.at(x, y) += 0.35f * columnProfile(std::hypot(x - cx, y - cy) / radius);
-    }
+    addReflections(skin, random);
     const double lightX = w * random.uniform(0.3, 0.7), lightY = h * random.uniform(0.3, 0.7);
     const double reachSq = double(w) * w + double(h) * h;
     const double gradient = random.uniform(-0.12, 0.12), brightness = random.uniform(165, 190);
@@ -181,11 +162,7 @@ bool makeSynthScene(const SynthParams& params, SynthScene& scene) {
         for (int x = 0; x < w; ++x) {
             double r2 = ((x - lightX) * (x - lightX) + (y - lightY) * (y - lightY)) / reachSq;
             double light = (1 - 0.9 * r2) * (1 + gradient * (double(x) / w - 0.5));
-            // The nail bed is brighter and smoother; the cuticle shines along its edge.
-            const double edge = y - cuticle(x);
-            double nail =
-                0.1 / (1 + std::exp(edge / 12.0)) + 0.04 * std::exp(-(edge + 6) * (edge + 6) / 30.0);
-            skin.at(x, y) = float(brightness * light * (skin.at(x, y) + nail));
+            skin.at(x, y) = float(brightness * light * (skin.at(x, y) + nailBedLight(y - cuticle(x))));
         }
 
     // Red blood absorbs green and blue far more than red.
