@@ -61,7 +61,6 @@ bool SynthVideo::start(const SynthVideoParams& p) {
             double r2 = ((x - lightX) * (x - lightX) + (y - lightY) * (y - lightY)) / reachSq;
             skin.at(x, y) = float(brightness * (1 - 0.9 * r2) * skin.at(x, y));
         }
-    skin_ = std::move(skin.v);
 
     // A row of hairpin loops, apexes towards the nail (up).
     const int count = std::clamp(int(w / std::max(12.0, 70 * k)), 1, 40);
@@ -100,6 +99,35 @@ bool SynthVideo::start(const SynthVideoParams& p) {
         geometry_.push_back(std::move(g));
         loops_.push_back(std::move(t));
     }
+
+    // What stays put round the loops, as in a still picture of the nailfold:
+    // the brighter nail bed beyond the cuticle a little above the apexes, skin
+    // furrows behind the row and small reflections of the immersion oil. They
+    // draw from their own numbers, so a seed's loops and walk stay as they were.
+    {
+        SynthRandom fixed(p.seed ^ 0x5EEDF1E1DULL);
+        double apex = worldHeight_, feet = 0;
+        for (const Loop& g : geometry_) {
+            apex = std::min(apex, g.apexY);
+            feet = std::max(feet, g.footY);
+        }
+        const double nailY = apex - fixed.uniform(15, 30) * k, arc = fixed.uniform(10, 30) * k,
+                     tilt = fixed.uniform(-0.03, 0.03);
+        Plane light(worldWidth_, worldHeight_, 0), furrows(worldWidth_, worldHeight_, 0);
+        addReflections(light, fixed);
+        addFurrows(furrows, fixed, feet + 10 * k);
+        gaussianBlur(furrows, 1.2);
+        for (int y = 0; y < worldHeight_; ++y)
+            for (int x = 0; x < worldWidth_; ++x) {
+                const double u = double(x) / worldWidth_ - 0.5;
+                const double cuticle = nailY + arc * 4 * u * u + tilt * (x - worldWidth_ / 2.0);
+                const double r2 = ((x - lightX) * (x - lightX) + (y - lightY) * (y - lightY)) / reachSq;
+                const double added =
+                    brightness * (1 - 0.9 * r2) * (light.at(x, y) + nailBedLight(y - cuticle));
+                skin.at(x, y) = float((skin.at(x, y) + added) * (1 - furrows.at(x, y)));
+            }
+    }
+    skin_ = std::move(skin.v);
 
     // The camera's walk, the focus and the widths over time.
     int wx = 0, wy = 0;
