@@ -109,7 +109,7 @@ void rebaseTo(CZRMovie& movie, AmcSettings& s, int r) {
     s.baseFrame = r;
     if (isFast(s.engine)) {
         s.dx = s.dy = 0;
-        amcBuildPyramid(s.base, s.basePyramid);
+        amcPrepareBase(s);
     }
     s.rebases.push_back(r);
     if (std::ostream* log = logOf(movie))
@@ -182,7 +182,7 @@ bool amcStart(CZRMovie& movie, AmcSettings& s, const std::string& logPath) {
         const int my = int((s.base.frameHeight() - s.reference.height() * (s.base.isField() ? 2 : 1)) * 0.5);
         s.limitx = int(mx * limit * 0.01);
         s.limity = int(my * limit * 0.01);
-        if (!amcBuildPyramid(s.base, s.basePyramid)) {
+        if (!amcPrepareBase(s)) {
             logPrintf("amc: the frames are too small to bin three times\n");
             return false;
         }

@@ -6,17 +6,24 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <numbers>
 #include <unordered_map>
 
 namespace {
-// Sum of squared differences of two byte runs; written plainly for the vectoriser.
-uint32_t ssdRun(const uint8_t* a, const uint8_t* b, int n) {
-    uint32_t sum = 0;
+constexpr int MinClip = 8;
+
+// Sums of squared differences of two byte runs, plain and each capped at
+// `cap`; written plainly for the vectoriser.
+void ssdRun(const uint8_t* a, const uint8_t* b, int n, int cap, uint32_t& sum, uint32_t& capped) {
+    uint32_t s = 0, c = 0;
     for (int i = 0; i < n; ++i) {
         const int d = int(a[i]) - int(b[i]);
-        sum += uint32_t(d * d);
+        s += uint32_t(d * d);
+
+        c += uint32_t(std::min(d * d, cap));
     }
-    return sum;
+    sum += s;
+    capped += c;
 }
 
 // A region at a level, kept inside the base.
@@ -39,11 +46,12 @@ constexpr int StepY[8] = {1, 1, 1, 0, -1, -1, -1, 0};
 constexpr int NeighbourOrder[8] = {2, 3, 1, 0, 4, 7, 5, 6};
 } // namespace
 
-double amcCost(const AmcLevel& level, int dx, int dy, uint32_t& flags, std::ostream* log) {
+AmcFit amcFit(const AmcLevel& level, int dx, int dy, uint32_t& flags, std::ostream* log) {
     const CZRimage& base = level.base;
     const CZRimage& frame = level.frame;
     const int bpp = frame.bytesPerPixel;
-    uint64_t sum = 0, count = 0;
+    const int cap = level.clip > 0 && level.clip < 255 ? level.clip * level.clip : 65025;
+    uint64_t sum = 0, cappedSum = 0, count = 0;
     if (base.data && frame.data && base.bytesPerPixel == bpp)
         for (size_t r = 0; r < level.regions.size(); ++r) {
             const LevelRect g = atLevel(level, level.regions[r]);
@@ -52,9 +60,13 @@ double amcCost(const AmcLevel& level, int dx, int dy, uint32_t& flags, std::ostr
                 continue;
             const int run = (g.right - g.left) * bpp;
             uint64_t regionSum = 0;
-            for (int y = g.top; y < g.bottom; ++y)
-                regionSum += ssdRun(base.row(y) + size_t(g.left) * bpp,
-                                    frame.row(y - dy) + size_t(g.left - dx) * bpp, run);
+            for (int y = g.top; y < g.bottom; ++y) {
+                uint32_t rowSum = 0, rowCapped = 0;
+                ssdRun(base.row(y) + size_t(g.left) * bpp, frame.row(y - dy) + size_t(g.left - dx) * bpp, run,
+                       cap, rowSum, rowCapped);
+                regionSum += rowSum;
+                cappedSum += rowCapped;
+            }
             const uint64_t regionCount = uint64_t(run) * uint64_t(g.bottom - g.top);
             sum += regionSum;
             count += regionCount;
@@ -63,22 +75,23 @@ double amcCost(const AmcLevel& level, int dx, int dy, uint32_t& flags, std::ostr
         }
     if (count == 0) {
         flags |= AmcFailure::NoRects;
-        return AmcWorstCost;
+        return {};
     }
-    return double(sum) / double(count);
+    return {double(sum) / double(count), double(cappedSum) / double(count)};
 }
 
 double amcDescend(const AmcLevel& level, int& x, int& y, uint32_t& flags, std::ostream* log) {
     // Positions are revisited from the neighbours: remember what each cost.
-    std::unordered_map<uint64_t, double> known;
-    auto cost = [&](int px, int py) {
+    std::unordered_map<uint64_t, AmcFit> known;
+    auto fit = [&](int px, int py) {
         const uint64_t key = uint64_t(uint32_t(px)) << 32 | uint32_t(py);
         auto it = known.find(key);
         if (it != known.end()) return it->second;
-        const double c = amcCost(level, px, py, flags, log);
-        known.emplace(key, c);
-        return c;
+        const AmcFit f = amcFit(level, px, py, flags, log);
+        known.emplace(key, f);
+        return f;
     };
+    auto cost = [&](int px, int py) { return fit(px, py).robust; };
     // Steepest descent: a walk that takes the first neighbour not worse stops
     // in the next valley of periodic content (cells along a limb) and misses
     // the true offset by whole periods.
@@ -101,12 +114,12 @@ double amcDescend(const AmcLevel& level, int& x, int& y, uint32_t& flags, std::o
         best = lowest;
         if (++moves >= maxMoves) {
             flags |= AmcFailure::Wandered;
-            best = AmcWorstCost;
             break;
         }
     }
-    if (log) *log << fixedText(best, 1) << ',' << x << ',' << y << ',' << moves << '\n';
-    return best;
+    const double msd = moves >= maxMoves ? AmcWorstCost : fit(x, y).msd;
+    if (log) *log << fixedText(msd, 1) << ',' << x << ',' << y << ',' << moves << '\n';
+    return msd;
 }
 
 namespace {
@@ -138,12 +151,12 @@ double amcExhaustive(const AmcLevel& level, int& x, int& y, uint32_t& flags) {
     for (int py = minY; py <= maxY; ++py)
         for (int px = minX; px <= maxX; ++px) {
             uint32_t ignored = 0;
-            const double c = amcCost(level, px, py, ignored);
-            const double rms = std::min(std::sqrt(c), 255.0);
+            const AmcFit f = amcFit(level, px, py, ignored);
+            const double rms = std::min(std::sqrt(f.robust), 255.0);
             if (!found || rms < bestRms) {
                 found = true;
                 bestRms = rms;
-                bestCost = c;
+                bestCost = f.msd;
                 x = px;
                 y = py;
             }
@@ -217,6 +230,43 @@ bool amcBuildPyramid(const CZRimage& image, CZRimage (&pyramid)[3]) {
            amcBin2x2(pyramid[2], pyramid[1]);
 }
 
+double amcNoiseLevel(const CZRimage& image) {
+    if (!image.data || image.width < 3 || image.height < 3) return 0;
+    // The mask 1 -2 1 / -2 4 -2 / 1 -2 1 answers 0 to planes and to straight
+    // shading; on noise of deviation s its answer has deviation 6 s. A
+    // histogram keeps the median cheap.
+    const int bpp = image.bytesPerPixel, w = image.width, h = image.height;
+    std::vector<uint32_t> histogram(16 * 255 + 1);
+    uint64_t n = 0;
+    for (int y = 1; y < h - 1; ++y) {
+        const uint8_t *r0 = image.row(y - 1), *r1 = image.row(y), *r2 = image.row(y + 1);
+        for (int i = bpp; i < (w - 1) * bpp; ++i) {
+            const int v = r0[i - bpp] - 2 * r0[i] + r0[i + bpp] -
+                          2 * (r1[i - bpp] - 2 * r1[i] + r1[i + bpp]) + r2[i - bpp] - 2 * r2[i] + r2[i + bpp];
+            ++histogram[size_t(std::abs(v))];
+            ++n;
+        }
+    }
+    uint64_t seen = 0;
+    size_t median = 0;
+    while (median + 1 < histogram.size() && (seen += histogram[median]) < (n + 1) / 2) ++median;
+    // For a normal variable the median of the absolute value is 0.6745 deviations.
+    return double(median) / (0.6745 * 6);
+}
+
+bool amcPrepareBase(AmcSettings& s) {
+    if (!amcBuildPyramid(s.base, s.basePyramid)) return false;
+    // At full size every difference counts: the last pixel is decided by the
+    // sharp edges of the stationary picture.
+    s.clips[0] = 0;
+    for (int i = 1; i < 4; ++i) {
+        // The difference of two pictures with noise s has deviation s * sqrt 2.
+        const double deviation = amcNoiseLevel(s.basePyramid[i - 1]) * std::numbers::sqrt2;
+        s.clips[i] = std::max(int(std::ceil(2.5 * deviation)), MinClip);
+    }
+    return true;
+}
+
 namespace {
 // From an offset found at 1/8 through 1/4 and 1/2 to full size; false at the
 // first level whose fit is not below the threshold.
@@ -228,7 +278,7 @@ bool refine(AmcSettings& s, const CZRimage& frame, int& x, int& y, std::ostream*
         x *= 2;
         y *= 2;
         if (log) *log << names[i] << x << ',' << y << '\n';
-        const AmcLevel level{*bases[i], *frames[i], s.regions, 4 >> i};
+        const AmcLevel level{*bases[i], *frames[i], s.regions, 4 >> i, s.clips[2 - i]};
         if (!(amcDescend(level, x, y, s.failFlags, log) < s.thresholdsq)) return false;
     }
     return true;
@@ -242,7 +292,7 @@ bool amcFastAlign(AmcSettings& s, CZRimage& frame, int frameIndex, std::ostream*
     int x = s.dx / 8, y = s.dy / 8;
     if (success) {
         if (log) *log << "bin3," << x << ',' << y << '\n';
-        const AmcLevel eighth{s.basePyramid[2], s.framePyramid[2], s.regions, 8};
+        const AmcLevel eighth{s.basePyramid[2], s.framePyramid[2], s.regions, 8, s.clips[3]};
         bool searched = false;
         if (amcDescend(eighth, x, y, s.failFlags, log) > s.thresholdsq) {
             amcExhaustive(eighth, x, y, s.failFlags);

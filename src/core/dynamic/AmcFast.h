@@ -14,29 +14,60 @@
 
 class CZRimage;
 
-// The images and regions of one pyramid level.
+// The images and regions of one pyramid level. `clip`, when above 0, is the
+// largest pixel difference the search counts in full (see AmcFit).
 struct AmcLevel {
     const CZRimage& base;
     const CZRimage& frame;
     const std::vector<AmcRegion>& regions;
     int divisor = 1;
+    int clip = 0;
 };
+
+// How well the regions fit at one offset. `msd` is the mean squared
+// difference, the figure the threshold is set for. `robust` is the mean of the
+// squared differences each capped at clip²: pixels whose content moved on
+// its own (red cells flowing along a vessel, a passing reflection) add a
+// bounded amount whatever the offset, so they cannot pull the search away
+// from the stationary picture; without a clip it equals `msd`.
+struct AmcFit {
+    double msd = AmcWorstCost;
+    double robust = AmcWorstCost;
+};
+AmcFit amcFit(const AmcLevel& level, int dx, int dy, uint32_t& flags, std::ostream* log = nullptr);
 
 // Mean squared difference of the regions that lie wholly inside the frame when
 // shifted by (dx, dy); AmcWorstCost with AmcFailure::NoRects set in `flags`
 // when none does. With a log, each region's share is written.
-double amcCost(const AmcLevel& level, int dx, int dy, uint32_t& flags, std::ostream* log = nullptr);
+inline double amcCost(const AmcLevel& level, int dx, int dy, uint32_t& flags, std::ostream* log = nullptr) {
+    return amcFit(level, dx, dy, flags, log).msd;
+}
 
 // Descent from (x, y), which is left at the offset reached: each move goes to
-// the best of the eight neighbours while one is better. Returns the cost
-// there, or AmcWorstCost with AmcFailure::Wandered set when the moves reach
-// the level's width + height.
+// the neighbour of lowest robust cost while one is better. Returns the mean
+// squared difference there, or AmcWorstCost with AmcFailure::Wandered set
+// when the moves reach the level's width + height.
 double amcDescend(const AmcLevel& level, int& x, int& y, uint32_t& flags, std::ostream* log = nullptr);
 
 // Every offset at which all regions fit; (x, y) becomes the one of smallest
-// rms (the first of equals). Returns its cost; AmcWorstCost with
-// AmcFailure::NoRects set (and x, y unchanged) when there is no such offset.
+// robust rms (the first of equals). Returns its mean squared difference;
+// AmcWorstCost with AmcFailure::NoRects set (and x, y unchanged) when there is
+// no such offset.
 double amcExhaustive(const AmcLevel& level, int& x, int& y, uint32_t& flags);
+
+// The standard deviation of the pixel noise of a grey image: the median
+// response to a mask that cancels planes and smooth shading, so edges and
+// small dark cells (a minority of pixels) do not count.
+double amcNoiseLevel(const CZRimage& image);
+
+// The base's pyramid (1/2, 1/4, 1/8) and the clip of each level (full size
+// first). The binned levels count a difference in full up to 2.5 standard
+// deviations of the difference of two noisy pictures (at least 8 grey
+// levels): at 1/8 a vessel segment a fraction of a coarse pixel off weighs
+// more than all the skin round it, and the descent would settle where cells
+// or vessel edges line up rather than where the picture does. Full size
+// counts every difference.
+bool amcPrepareBase(AmcSettings& settings);
 
 // The cost of every offset at which all regions fit, as an image: pixel
 // (dx - minX, dy - minY) = min(trunc(4 x rms), 255), so dark is a good fit.
