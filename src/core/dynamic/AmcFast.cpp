@@ -12,18 +12,24 @@
 namespace {
 constexpr int MinClip = 8;
 
-// Sums of squared differences of two byte runs, plain and each capped at
-// `cap`; written plainly for the vectoriser.
-void ssdRun(const uint8_t* a, const uint8_t* b, int n, int cap, uint32_t& sum, uint32_t& capped) {
-    uint32_t s = 0, c = 0;
-    for (int i = 0; i < n; ++i) {
-        const int d = int(a[i]) - int(b[i]);
-        s += uint32_t(d * d);
-
-        c += uint32_t(std::min(d * d, cap));
+// Sum of squared differences of two byte runs, each difference capped at
+// `clip` when it is below 255; written plainly for the vectoriser (16-bit
+// lanes: the cap is a minimum of magnitudes, then one multiply-add).
+uint32_t ssdRun(const uint8_t* a, const uint8_t* b, int n, int clip) {
+    uint32_t sum = 0;
+    if (clip >= 255) {
+        for (int i = 0; i < n; ++i) {
+            const int d = int(a[i]) - int(b[i]);
+            sum += uint32_t(d * d);
+        }
+    } else {
+        const int16_t c = int16_t(clip);
+        for (int i = 0; i < n; ++i) {
+            const int16_t d = int16_t(std::min<int16_t>(int16_t(std::abs(int16_t(a[i] - b[i]))), c));
+            sum += uint32_t(d * d);
+        }
     }
-    sum += s;
-    capped += c;
+    return sum;
 }
 
 // A region at a level, kept inside the base.
@@ -46,12 +52,12 @@ constexpr int StepY[8] = {1, 1, 1, 0, -1, -1, -1, 0};
 constexpr int NeighbourOrder[8] = {2, 3, 1, 0, 4, 7, 5, 6};
 } // namespace
 
-AmcFit amcFit(const AmcLevel& level, int dx, int dy, uint32_t& flags, std::ostream* log) {
+double amcCost(const AmcLevel& level, int dx, int dy, uint32_t& flags, std::ostream* log) {
     const CZRimage& base = level.base;
     const CZRimage& frame = level.frame;
     const int bpp = frame.bytesPerPixel;
-    const int cap = level.clip > 0 && level.clip < 255 ? level.clip * level.clip : 65025;
-    uint64_t sum = 0, cappedSum = 0, count = 0;
+    const int clip = level.clip > 0 && level.clip < 255 ? level.clip : 255;
+    uint64_t sum = 0, count = 0;
     if (base.data && frame.data && base.bytesPerPixel == bpp)
         for (size_t r = 0; r < level.regions.size(); ++r) {
             const LevelRect g = atLevel(level, level.regions[r]);
@@ -60,13 +66,9 @@ AmcFit amcFit(const AmcLevel& level, int dx, int dy, uint32_t& flags, std::ostre
                 continue;
             const int run = (g.right - g.left) * bpp;
             uint64_t regionSum = 0;
-            for (int y = g.top; y < g.bottom; ++y) {
-                uint32_t rowSum = 0, rowCapped = 0;
-                ssdRun(base.row(y) + size_t(g.left) * bpp, frame.row(y - dy) + size_t(g.left - dx) * bpp, run,
-                       cap, rowSum, rowCapped);
-                regionSum += rowSum;
-                cappedSum += rowCapped;
-            }
+            for (int y = g.top; y < g.bottom; ++y)
+                regionSum += ssdRun(base.row(y) + size_t(g.left) * bpp,
+                                    frame.row(y - dy) + size_t(g.left - dx) * bpp, run, clip);
             const uint64_t regionCount = uint64_t(run) * uint64_t(g.bottom - g.top);
             sum += regionSum;
             count += regionCount;
@@ -75,23 +77,33 @@ AmcFit amcFit(const AmcLevel& level, int dx, int dy, uint32_t& flags, std::ostre
         }
     if (count == 0) {
         flags |= AmcFailure::NoRects;
-        return {};
+        return AmcWorstCost;
     }
-    return {double(sum) / double(count), double(cappedSum) / double(count)};
+    return double(sum) / double(count);
 }
+
+namespace {
+// The plain mean squared difference at an offset whose cost under the
+// level's clip is `cost`.
+double plainCost(const AmcLevel& level, int x, int y, uint32_t& flags, double cost) {
+    if (level.clip <= 0 || level.clip >= 255 || cost >= AmcWorstCost) return cost;
+    AmcLevel plain = level;
+    plain.clip = 0;
+    return amcCost(plain, x, y, flags);
+}
+} // namespace
 
 double amcDescend(const AmcLevel& level, int& x, int& y, uint32_t& flags, std::ostream* log) {
     // Positions are revisited from the neighbours: remember what each cost.
-    std::unordered_map<uint64_t, AmcFit> known;
-    auto fit = [&](int px, int py) {
+    std::unordered_map<uint64_t, double> known;
+    auto cost = [&](int px, int py) {
         const uint64_t key = uint64_t(uint32_t(px)) << 32 | uint32_t(py);
         auto it = known.find(key);
         if (it != known.end()) return it->second;
-        const AmcFit f = amcFit(level, px, py, flags, log);
-        known.emplace(key, f);
-        return f;
+        const double c = amcCost(level, px, py, flags, log);
+        known.emplace(key, c);
+        return c;
     };
-    auto cost = [&](int px, int py) { return fit(px, py).robust; };
     // Steepest descent: a walk that takes the first neighbour not worse stops
     // in the next valley of periodic content (cells along a limb) and misses
     // the true offset by whole periods.
@@ -117,7 +129,7 @@ double amcDescend(const AmcLevel& level, int& x, int& y, uint32_t& flags, std::o
             break;
         }
     }
-    const double msd = moves >= maxMoves ? AmcWorstCost : fit(x, y).msd;
+    const double msd = moves >= maxMoves ? AmcWorstCost : plainCost(level, x, y, flags, best);
     if (log) *log << fixedText(msd, 1) << ',' << x << ',' << y << ',' << moves << '\n';
     return msd;
 }
@@ -151,17 +163,17 @@ double amcExhaustive(const AmcLevel& level, int& x, int& y, uint32_t& flags) {
     for (int py = minY; py <= maxY; ++py)
         for (int px = minX; px <= maxX; ++px) {
             uint32_t ignored = 0;
-            const AmcFit f = amcFit(level, px, py, ignored);
-            const double rms = std::min(std::sqrt(f.robust), 255.0);
+            const double c = amcCost(level, px, py, ignored);
+            const double rms = std::min(std::sqrt(c), 255.0);
             if (!found || rms < bestRms) {
                 found = true;
                 bestRms = rms;
-                bestCost = f.msd;
+                bestCost = c;
                 x = px;
                 y = py;
             }
         }
-    return bestCost;
+    return plainCost(level, x, y, flags, bestCost);
 }
 
 bool amcCostSurface(const AmcLevel& level, CZRimage& map, int& zeroX, int& zeroY) {

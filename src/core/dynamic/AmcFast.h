@@ -15,7 +15,7 @@
 class CZRimage;
 
 // The images and regions of one pyramid level. `clip`, when above 0, is the
-// largest pixel difference the search counts in full (see AmcFit).
+// largest pixel difference the search counts in full (see amcCost).
 struct AmcLevel {
     const CZRimage& base;
     const CZRimage& frame;
@@ -24,33 +24,22 @@ struct AmcLevel {
     int clip = 0;
 };
 
-// How well the regions fit at one offset. `msd` is the mean squared
-// difference, the figure the threshold is set for. `robust` is the mean of the
-// squared differences each capped at clip²: pixels whose content moved on
-// its own (red cells flowing along a vessel, a passing reflection) add a
-// bounded amount whatever the offset, so they cannot pull the search away
-// from the stationary picture; without a clip it equals `msd`.
-struct AmcFit {
-    double msd = AmcWorstCost;
-    double robust = AmcWorstCost;
-};
-AmcFit amcFit(const AmcLevel& level, int dx, int dy, uint32_t& flags, std::ostream* log = nullptr);
-
 // Mean squared difference of the regions that lie wholly inside the frame when
-// shifted by (dx, dy); AmcWorstCost with AmcFailure::NoRects set in `flags`
-// when none does. With a log, each region's share is written.
-inline double amcCost(const AmcLevel& level, int dx, int dy, uint32_t& flags, std::ostream* log = nullptr) {
-    return amcFit(level, dx, dy, flags, log).msd;
-}
+// shifted by (dx, dy), each pixel's squared difference capped at clip² when
+// the level has a clip: pixels whose content moved on its own (red cells
+// flowing along a vessel, a passing reflection) then add a bounded amount
+// whatever the offset. AmcWorstCost with AmcFailure::NoRects set in `flags`
+// when no region fits. With a log, each region's share is written.
+double amcCost(const AmcLevel& level, int dx, int dy, uint32_t& flags, std::ostream* log = nullptr);
 
 // Descent from (x, y), which is left at the offset reached: each move goes to
-// the neighbour of lowest robust cost while one is better. Returns the mean
-// squared difference there, or AmcWorstCost with AmcFailure::Wandered set
-// when the moves reach the level's width + height.
+// the neighbour of lowest cost while one is better. Returns the plain mean
+// squared difference there (the figure the threshold is set for), or AmcWorstCost with AmcFailure::Wandered
+// set when the moves reach the level's width + height.
 double amcDescend(const AmcLevel& level, int& x, int& y, uint32_t& flags, std::ostream* log = nullptr);
 
 // Every offset at which all regions fit; (x, y) becomes the one of smallest
-// robust rms (the first of equals). Returns its mean squared difference;
+// rms (the first of equals). Returns its plain mean squared difference;
 // AmcWorstCost with AmcFailure::NoRects set (and x, y unchanged) when there is
 // no such offset.
 double amcExhaustive(const AmcLevel& level, int& x, int& y, uint32_t& flags);

@@ -95,6 +95,66 @@ TEST(AmcFastTest, CostCountsOnlyRegionsInsideTheFrame) {
     EXPECT_EQ(std::make_pair(x, y), std::make_pair(3, -2));
 }
 
+TEST(AmcFastTest, BinnedLevelsCapEachDifferenceAndTheDescentReportsThePlainFit) {
+    TexturedWorld world(80, 60, 5);
+    CZRimage base, frame;
+    world.cut(base, 8, 6, 64, 48);
+    world.cut(frame, 10, 7, 64, 48); // true offset (2, 1)
+    // A dark cell that moved into the frame: 6 x 6 pixels of 0.
+    for (int y = 20; y < 26; ++y)
+        for (int x = 30; x < 36; ++x) frame.row(y)[x] = 0;
+    const std::vector<AmcRegion> regions = {{8, 8, 56, 40, 0}};
+    uint32_t flags = 0;
+    const double plain = amcCost({base, frame, regions, 1}, 2, 1, flags);
+    // Only the cell differs at the true offset: the cost is its share, each
+    // difference capped at the clip.
+    for (int clip : {0, 4, 12, 255}) {
+        SCOPED_TRACE(clip);
+        uint64_t sum = 0;
+        for (int y = 20; y < 26; ++y)
+            for (int x = 30; x < 36; ++x) {
+                const int d = base.row(y + 1)[x + 2];
+                const int c = clip > 0 && clip < 255 ? std::min(d, clip) : d;
+                sum += uint64_t(c * c);
+            }
+        const double expected = double(sum) / (48.0 * 32.0);
+        EXPECT_DOUBLE_EQ(amcCost({base, frame, regions, 1, clip}, 2, 1, flags), expected);
+        if (clip == 0 || clip == 255) {
+            EXPECT_DOUBLE_EQ(expected, plain);
+        }
+        int x = 0, y = 0;
+        EXPECT_DOUBLE_EQ(amcDescend({base, frame, regions, 1, clip}, x, y, flags), plain)
+            << "the threshold is set for the plain fit";
+        EXPECT_EQ(std::make_pair(x, y), std::make_pair(2, 1));
+    }
+    EXPECT_EQ(flags, 0u);
+}
+
+TEST(AmcFastTest, NoiseLevelOfSmoothAndTexturedPictures) {
+    // Smooth shading with Gaussian noise of known deviation; the estimate
+    // ignores the shading.
+    std::mt19937 random(3);
+    for (double sigma : {0.0, 2.0, 4.0, 8.0}) {
+        SCOPED_TRACE(sigma);
+        std::normal_distribution<double> noise(0, sigma > 0 ? sigma : 1);
+        CZRimage image;
+        ASSERT_TRUE(image.resizedata(200, 150, 1));
+        for (int y = 0; y < 150; ++y)
+            for (int x = 0; x < 200; ++x) {
+                const double v = 60 + 0.5 * x + 0.3 * y + (sigma > 0 ? noise(random) : 0);
+                image.row(y)[x] = uint8_t(std::clamp(std::lround(v), 0l, 255l));
+            }
+        // Rounding to whole grey levels adds about half a level.
+        EXPECT_NEAR(amcNoiseLevel(image), sigma, 0.15 * sigma + 0.6);
+    }
+    // A run's base: every difference counts at full size, the binned levels cap.
+    AmcSettings s;
+    TexturedWorld(200, 150, 6).cut(s.base, 0, 0, 200, 150);
+    ASSERT_TRUE(amcPrepareBase(s));
+    EXPECT_EQ(s.clips[0], 0);
+    for (int i = 1; i < 4; ++i) EXPECT_GE(s.clips[i], 8) << i;
+}
+
 TEST(AmcFastTest, AFrameWhoseRegionsNeverFitFailsWithNoRects) {
     TexturedWorld world(80, 60, 3);
     AmcSettings s;
