@@ -235,6 +235,45 @@ private slots:
         QVERIFY(!doc.amc.running());
     }
 
+    void regionsLieInTheirFramesPixelsWhereverTheFrameIsPlaced() {
+        open(12, still);
+        CDidoRedDoc& doc = view_->video();
+        doc.movie->setOffsets(8, 16, 2, 3);
+        view_->goToFrame(2);
+        QVERIFY(view_->onCommand(VideoCmd::EditAmcRegions));
+        // Drawn over the frame where it lies: the same frame pixels as on a
+        // frame without offsets.
+        QTest::mouseClick(view_->viewport(), Qt::LeftButton, {}, view_->viewportPoint({10 + 8, 11 + 16}));
+        QTest::mouseClick(view_->viewport(), Qt::LeftButton, {}, view_->viewportPoint({30 + 8, 20 + 16}));
+        CDimList& regions = doc.lists[ZBasicDoc::AmcList];
+        QCOMPARE(regions.GetCount(), 1);
+        CDim& rect = *regions.at(0);
+        QCOMPARE(QPoint(rect.points[0].x, rect.points[0].y), QPoint(8, 8));
+        QCOMPARE(QPoint(rect.points[1].x, rect.points[1].y), QPoint(72, 72));
+        rect.colour = 0x0000FF;
+        regions.current = -1;
+        // Its left edge (frame column 8) is drawn where that column of frame 2
+        // lies, on frame 2 and on any other frame shown, and it follows the
+        // frame when a run moves it.
+        const struct {
+            int shown;
+            QPoint offsets, edge, notEdge;
+        } cases[] = {{2, {8, 16}, {16, 40}, {24, 40}},
+                     {0, {8, 16}, {16, 40}, {8, 24}},
+                     {2, {-8, 8}, {0, 32}, {16, 40}},
+                     {5, {-8, 8}, {0, 32}, {16, 40}}};
+        for (const auto& c : cases) {
+            doc.movie->setOffsets(c.offsets.x(), c.offsets.y(), 2, 3);
+            view_->goToFrame(c.shown);
+            const QString what = QString("frame %1 shown, frame 2 at %2,%3")
+                                     .arg(c.shown)
+                                     .arg(c.offsets.x())
+                                     .arg(c.offsets.y());
+            QVERIFY2(regionEdgeAt({c.edge.x(), c.edge.y()}), qPrintable(what));
+            QVERIFY2(!regionEdgeAt({c.notEdge.x(), c.notEdge.y()}), qPrintable(what));
+        }
+    }
+
     void correlateShowsTheRmsMap() {
         open(6, still);
         view_->goToFrame(3);
@@ -337,6 +376,21 @@ private:
         view_->resize(300, 260);
         view_->show();
         QVERIFY(QTest::qWaitForWindowExposed(view_));
+    }
+
+    // A coloured pixel of a region's vertical edge near this image point.
+    bool regionEdgeAt(DimPoint p) {
+        view_->viewport()->update();
+        const QImage shown = view_->viewport()->grab().toImage();
+        const QPoint at = view_->viewportPoint(p);
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const QPoint q = at + QPoint(dx, dy);
+                if (!shown.rect().contains(q)) continue;
+                const QColor c = shown.pixelColor(q);
+                if (c.red() != c.green() || c.green() != c.blue()) return true;
+            }
+        return false;
     }
 
     void drag(DimPoint from, DimPoint to, Qt::KeyboardModifiers release) {

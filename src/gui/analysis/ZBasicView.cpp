@@ -3,6 +3,7 @@
 #include "core/acquisition/FocusMeasure.h"
 #include "core/analysis/capillaries/CapillaryTools.h"
 #include "core/analysis/filters/FocusMeasureSwitch.h"
+#include "core/analysis/view/ShiftedDrawContext.h"
 #include "core/analysis/view/ViewStatus.h"
 #include "core/analysis/view/ZoomedDrawContext.h"
 #include "core/dimensions/ZDimDoc.h"
@@ -123,6 +124,12 @@ void ZBasicView::setZoom(ViewZoom zoom) {
 DimPoint ZBasicView::imagePoint(QPoint p) const {
     return {int(zoom_.toImage(p.x() + horizontalScrollBar()->value())),
             int(zoom_.toImage(p.y() + verticalScrollBar()->value()))};
+}
+
+DimPoint ZBasicView::toolPoint(QPoint p) const {
+    const DimPoint at = imagePoint(p);
+    const QPoint shift = listShift(doc_->currentList, -1);
+    return {at.x - shift.x(), at.y - shift.y()};
 }
 
 QPoint ZBasicView::viewportPoint(DimPoint p) const {
@@ -272,22 +279,32 @@ void ZBasicView::drawOverlays(DrawContext& dc, bool forPrint) const {
         dc.line({o.x, o.y - 6}, {o.x, o.y + 6});
         dc.ellipse(o.x - 3, o.y - 3, o.x + 4, o.y + 4);
     }
-    for (int i = 0; i < ZBasicDoc::ListCount; ++i) doc_->lists[size_t(i)].DrawAll(dc, i == doc_->currentList);
+    for (int i = 0; i < ZBasicDoc::ListCount; ++i) {
+        const CDimList& list = doc_->lists[size_t(i)];
+        if (list.hidden) continue;
+        for (int j = 0; j < list.GetCount(); ++j) {
+            const QPoint shift = listShift(i, j);
+            ShiftedDrawContext shifted(dc, shift.x(), shift.y());
+            list.at(j)->Draw(shifted, i == doc_->currentList && j == list.current, std::to_string(j + 1));
+        }
+    }
     if (forPrint) return;
+    const QPoint toolShift = listShift(doc_->currentList, -1);
+    ShiftedDrawContext toolDc(dc, toolShift.x(), toolShift.y());
     if (auto band = tools_.rubberBand()) {
-        dc.setPen({PenStyle::Dot, 1, RubberColour});
-        dc.setBrush({BrushStyle::Hollow, 0});
+        toolDc.setPen({PenStyle::Dot, 1, RubberColour});
+        toolDc.setBrush({BrushStyle::Hollow, 0});
         switch (band->shape) {
         case RubberBand::Shape::Line:
-            dc.line({band->from.x, band->from.y}, {band->to.x, band->to.y});
+            toolDc.line({band->from.x, band->from.y}, {band->to.x, band->to.y});
             break;
         case RubberBand::Shape::Rect: {
             DimRect r = normalised({band->from.x, band->from.y, band->to.x, band->to.y});
-            dc.rectangle(r.left, r.top, r.right, r.bottom);
+            toolDc.rectangle(r.left, r.top, r.right, r.bottom);
             break;
         }
         case RubberBand::Shape::Ellipse:
-            dc.ellipse(band->from.x, band->from.y, band->to.x, band->to.y);
+            toolDc.ellipse(band->from.x, band->from.y, band->to.x, band->to.y);
             break;
         }
     }
@@ -322,7 +339,7 @@ void ZBasicView::mousePressEvent(QMouseEvent* event) {
         viewport()->setCursor(Qt::ClosedHandCursor);
         return;
     }
-    tools_.press(toolTarget_, imagePoint(event->position().toPoint()), modifiers(event->modifiers()));
+    tools_.press(toolTarget_, toolPoint(event->position().toPoint()), modifiers(event->modifiers()));
     viewport()->update();
     updateStatus();
 }
@@ -338,7 +355,7 @@ void ZBasicView::mouseMoveEvent(QMouseEvent* event) {
     }
     bool down = event->buttons().testFlag(Qt::LeftButton);
     bool drawing = tools_.dragMode() != ImageTools::DragNone;
-    tools_.move(toolTarget_, imagePoint(pos), modifiers(event->modifiers()), down);
+    tools_.move(toolTarget_, toolPoint(pos), modifiers(event->modifiers()), down);
     if (drawing || down) viewport()->update();
     updateCursor(event->modifiers());
     updateStatus();
@@ -351,14 +368,14 @@ void ZBasicView::mouseReleaseEvent(QMouseEvent* event) {
         updateCursor(event->modifiers());
         return;
     }
-    tools_.release(toolTarget_, imagePoint(event->position().toPoint()), modifiers(event->modifiers()));
+    tools_.release(toolTarget_, toolPoint(event->position().toPoint()), modifiers(event->modifiers()));
     viewport()->update();
     updateStatus();
 }
 
 void ZBasicView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (!doc_->GetImage() || event->button() != Qt::LeftButton) return;
-    tools_.doubleClick(toolTarget_, imagePoint(event->position().toPoint()));
+    tools_.doubleClick(toolTarget_, toolPoint(event->position().toPoint()));
     viewport()->update();
     updateStatus();
 }

@@ -42,6 +42,8 @@ public:
 
     // Window (viewport) position <-> image pixel, with the scroll position.
     DimPoint imagePoint(QPoint viewportPos) const;
+    // imagePoint in the system of the current dimension list (the tools' points).
+    DimPoint toolPoint(QPoint viewportPos) const;
     QPoint viewportPoint(DimPoint imagePixel) const;
 
     // The image as the palette shows it, at full frame height (field images doubled).
@@ -81,6 +83,15 @@ protected:
     // Where the image's top-left pixel is drawn, in image pixels (a video
     // frame lies at its movement-correction offsets).
     virtual QPoint imageOffset() const { return {}; }
+    // Where the shapes of a dimension list lie when they are kept in another
+    // system than the window's (a video's movement-correction regions are
+    // kept in their own frame's pixels): what to add to shape `index` of list
+    // `list` to draw it, and, for index -1, to a new or edited shape's points.
+    virtual QPoint listShift(int list, int index) const {
+        (void)list;
+        (void)index;
+        return {};
+    }
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -56,6 +56,10 @@ public:
 
 protected:
     QPoint imageOffset() const override;
+    // The movement-correction regions are kept in the pixels of the frame
+    // their label names and drawn where that frame lies; a new or edited one
+    // takes the frame shown.
+    QPoint listShift(int list, int index) const override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

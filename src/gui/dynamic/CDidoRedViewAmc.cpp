@@ -5,11 +5,14 @@
 #include "core/dynamic/Amc.h"
 #include "core/dynamic/VideoCommands.h"
 #include "core/settings/SettingsStore.h"
+#include "core/shell/NumberText.h"
 #include "gui/dynamic/AmcDialogs.h"
 #include "gui/dynamic/CDidoRedView.h"
 #include "gui/dynamic/RunProgress.h"
 
 #include <QMouseEvent>
+
+#include <cmath>
 
 bool CDidoRedView::amcCommandState(int id, bool& enabled, bool& checked) {
     using namespace VideoCmd;
@@ -98,6 +101,24 @@ void CDidoRedView::runAmc() {
         if (video_->amcBaseDocument) showResult(std::move(video_->amcBaseDocument));
     });
     if (progress_) progress_->stepEachTick();
+}
+
+QPoint CDidoRedView::listShift(int list, int index) const {
+    if (list != ZBasicDoc::AmcList) return {};
+    const CDim* region = video_->lists[ZBasicDoc::AmcList].at(index);
+    const CZRMovie* movie = video_->movie.get();
+    if (region && movie) {
+        const size_t from = region->label.find_first_not_of(" \t"),
+                     to = region->label.find_last_not_of(" \t");
+        const std::optional<double> frame =
+            from == std::string::npos ? std::nullopt : wholeNumber(region->label.substr(from, to - from + 1));
+        if (frame && *frame == std::trunc(*frame) && *frame >= 0 && *frame < movie->count &&
+            int(*frame) != movie->current) {
+            const FrameHeader h = movie->frameHeader(int(*frame));
+            if (h.known()) return {h.x, h.y};
+        }
+    }
+    return imageOffset();
 }
 
 void CDidoRedView::toggleRegionEditing() {
