@@ -176,6 +176,7 @@ void print(const char* label, int width, int height, int engine, const Figures& 
 } // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // rows show as they come: a full table takes minutes
     const Options o = parse(argc, argv);
     BenchCamera camera(ColourSet::Grey);
     setMovieAcquisition(&camera);
