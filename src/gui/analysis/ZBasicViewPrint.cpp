@@ -8,8 +8,6 @@
 #include "gui/shell/ShownText.h"
 
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 
 #include <cmath>
@@ -137,20 +135,11 @@ void ZBasicView::print(QPrinter& printer) {
 }
 
 bool ZBasicView::printToChosenDevice() {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(QString::fromStdString(doc_->GetTitle()));
-    if (!choosePrintTarget(printer, *doc_, this)) return false;
-    print(printer);
-    return true;
+    return printDocument(*doc_, this, QPageLayout::Portrait, [this](QPrinter& printer) { print(printer); });
 }
 
 bool ZBasicView::showPrintPreview() {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(QString::fromStdString(doc_->GetTitle()));
-    QPrintPreviewDialog preview(&printer, this);
-    preview.setObjectName("PrintPreview");
-    preview.resize(900, 1000);
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* pr) { print(*pr); });
-    preview.exec();
+    previewDocument(*doc_, this, QPageLayout::Portrait, QSize(900, 1000),
+                    [this](QPrinter& printer) { print(printer); });
     return true;
 }

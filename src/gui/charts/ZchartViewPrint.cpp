@@ -8,8 +8,6 @@
 #include "gui/shell/ShownText.h"
 
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QResizeEvent>
 
@@ -108,22 +106,11 @@ void ZchartView::print(QPrinter& printer) {
 }
 
 bool ZchartView::printToChosenDevice() {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(QString::fromStdString(doc_->GetTitle()));
-    printer.setPageOrientation(QPageLayout::Landscape);
-    if (!choosePrintTarget(printer, *doc_, this)) return false;
-    print(printer);
-    return true;
+    return printDocument(*doc_, this, QPageLayout::Landscape, [this](QPrinter& printer) { print(printer); });
 }
 
 bool ZchartView::showPrintPreview() {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(QString::fromStdString(doc_->GetTitle()));
-    printer.setPageOrientation(QPageLayout::Landscape);
-    QPrintPreviewDialog preview(&printer, this);
-    preview.setObjectName("PrintPreview");
-    preview.resize(1000, 800);
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* pr) { print(*pr); });
-    preview.exec();
+    previewDocument(*doc_, this, QPageLayout::Landscape, QSize(1000, 800),
+                    [this](QPrinter& printer) { print(printer); });
     return true;
 }

@@ -8,7 +8,6 @@
 #include "gui/shell/ShownText.h"
 
 #include <QPainter>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 
 #include <algorithm>
@@ -38,22 +37,11 @@ void ZlineScanView::print(QPrinter& printer) {
 }
 
 bool ZlineScanView::printToChosenDevice() {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(QString::fromStdString(doc_->GetTitle()));
-    printer.setPageOrientation(QPageLayout::Portrait);
-    if (!choosePrintTarget(printer, *doc_, this)) return false;
-    print(printer);
-    return true;
+    return printDocument(*doc_, this, QPageLayout::Portrait, [this](QPrinter& printer) { print(printer); });
 }
 
 bool ZlineScanView::showPrintPreview() {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(QString::fromStdString(doc_->GetTitle()));
-    printer.setPageOrientation(QPageLayout::Portrait);
-    QPrintPreviewDialog preview(&printer, this);
-    preview.setObjectName("PrintPreview");
-    preview.resize(800, 1000);
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* pr) { print(*pr); });
-    preview.exec();
+    previewDocument(*doc_, this, QPageLayout::Portrait, QSize(800, 1000),
+                    [this](QPrinter& printer) { print(printer); });
     return true;
 }
