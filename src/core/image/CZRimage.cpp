@@ -203,7 +203,7 @@ bool CZRimage::copyRectFrom(const CZRimage& source, int left, int top, int right
     return true;
 }
 
-bool CZRimage::extractfrom(const CZRimage* source, int field) {
+bool CZRimage::extractfrom(const CZRimage* source, int field, RowCopy copyRow) {
     if (!source) return true;
     if (source->colourSet != colourSet) {
         logPrintf("CZRimage::extractfrom() colour missmatch! %i<-%i\n", colourSet, source->colourSet);
@@ -211,7 +211,7 @@ bool CZRimage::extractfrom(const CZRimage* source, int field) {
     }
     if (source == this || sharesPixelsWith(*source)) {
         CZRimage copy;
-        return copy.copyFrom(*source) && extractfrom(&copy, field);
+        return copy.copyFrom(*source) && extractfrom(&copy, field, copyRow);
     }
     bool takeField = source->fieldMode == FieldMode::Frame &&
                      (field == FieldMode::FirstField || field == FieldMode::SecondField);
@@ -222,7 +222,12 @@ bool CZRimage::extractfrom(const CZRimage* source, int field) {
     xOrigin = yOrigin = 0;
     int first = takeField && field == FieldMode::SecondField ? 1 : 0;
     int step = takeField ? 2 : 1;
-    for (int y = 0; y < rows; ++y) std::memcpy(row(y), source->row(first + y * step), size_t(rowBytes));
+    for (int y = 0; y < rows; ++y) {
+        if (copyRow)
+            copyRow(row(y), source->row(first + y * step), size_t(rowBytes));
+        else
+            std::memcpy(row(y), source->row(first + y * step), size_t(rowBytes));
+    }
     return true;
 }
 

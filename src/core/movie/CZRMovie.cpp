@@ -3,6 +3,7 @@
 
 #include "core/movie/CZRMovie.h"
 
+#include "core/image/StreamCopy.h"
 #include "core/movie/AviReader.h"
 #include "core/movie/AviWriter.h"
 #include "core/movie/FrameQueue.h"
@@ -283,7 +284,7 @@ int CZRMovie::addImage(const CZRimage* source, int fieldMode, bool advanceAfter)
         }
         view.viewBuffer(recorder->buffer(buffer), templateImage.width, templateImage.height,
                         templateImage.rowBytes, templateImage.colourSet, recorder->poolEnd());
-        view.extractfrom(source, fieldMode);
+        view.extractfrom(source, fieldMode, streamCopy);
         // Frames are numbered in recording order; the slot follows from it.
         recorder->submit(buffer, filled ? allocated + current : current);
     } else {

@@ -2,6 +2,7 @@
 
 #include "core/image/CZRchildimage.h"
 #include "core/image/CZRimage.h"
+#include "core/image/StreamCopy.h"
 #include "core/shell/Log.h"
 #include "support/ProcessStateGuard.h"
 #include "support/TestSupport.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 // Every pixel byte gets a value from its stored position.
@@ -163,6 +165,23 @@ TEST_F(ImageModelTest, ExtractTakesEverySecondRowForAField) {
     CZRimage colour(8, 4, 0, FieldMode::Frame, ColourSet::Colour);
     EXPECT_FALSE(colour.extractfrom(&frame, 1));
     EXPECT_NE(logText().find("CZRimage::extractfrom() colour missmatch! 1<-0\n"), std::string::npos);
+}
+
+// The streaming copy handles unaligned heads and ragged tails itself.
+TEST(StreamCopy, CopiesEveryLengthAndAlignmentExactly) {
+    std::vector<uint8_t> source(400), target(420);
+    for (size_t i = 0; i < source.size(); ++i) source[i] = uint8_t(i * 37 + 11);
+    for (size_t shift : {0, 1, 7, 15, 16}) {
+        for (size_t bytes : {0, 1, 15, 16, 63, 64, 65, 200, 383}) {
+            std::fill(target.begin(), target.end(), uint8_t(0xEE));
+            streamCopy(target.data() + shift, source.data() + 3, bytes);
+            for (size_t i = 0; i < target.size(); ++i) {
+                const bool inside = i >= shift && i < shift + bytes;
+                ASSERT_EQ(target[i], inside ? source[i - shift + 3] : 0xEE)
+                    << shift << " " << bytes << " " << i;
+            }
+        }
+    }
 }
 
 TEST_F(ImageModelTest, PixelAccessUsesFrameCoordinates) {
