@@ -716,7 +716,12 @@ void CZRMovie::release() {
     aviTarget.clear(); // a recording not yet encoded stays in its movie file
     if (MovieAcquisition* acquisition = movieAcquisition(); acquisition && acquisition->isFeeding(*this))
         acquisition->stopFeeding(*this);
+    // A temporary that processing made and nobody saved has no other owner:
+    // left behind, they would use up the temporary names.
+    const std::string unsavedTemporary =
+        !linked && (mode == MovieMode::File || mode == MovieMode::Avi) ? fileName : std::string();
     close();
+    if (!unsavedTemporary.empty()) std::remove(unsavedTemporary.c_str());
     block.reset();
     blockSize = 0;
     count = allocated = current = oldest = 0;

@@ -394,6 +394,32 @@ TEST_F(MovieFileTest, TemporariesTakeFreeLettersAndGoWhenSuperseded) {
     EXPECT_NE(log().find("czrmovie::save rename "), std::string::npos);
 }
 
+TEST_F(MovieFileTest, AnUnsavedTemporaryGoesWithItsMovie) {
+    const std::string source = writeMovie("clip.mve", 3);
+    std::string temporary;
+    {
+        CZRMovie movie;
+        ASSERT_TRUE(movie.open(source));
+        ASSERT_TRUE(processRange(movie, false, 0, -1, invert));
+        temporary = movie.fileName;
+        ASSERT_TRUE(fs::exists(temporary));
+    }
+    EXPECT_FALSE(fs::exists(temporary));
+    // Saved, a processed movie belongs to the user; so does an output the caller named.
+    {
+        CZRMovie movie;
+        ASSERT_TRUE(movie.open(source));
+        ASSERT_TRUE(processRange(movie, false, 0, -1, invert));
+        ASSERT_TRUE(movie.save(dir.file("kept.mve"), 0, -1));
+        ASSERT_TRUE(movie.openprocessing(false, dir.file("named.mve")));
+        movie.closeprocessing();
+        EXPECT_EQ(movie.fileName, dir.file("named.mve"));
+    }
+    EXPECT_TRUE(fs::exists(dir.file("kept.mve")));
+    EXPECT_TRUE(fs::exists(dir.file("named.mve")));
+    EXPECT_TRUE(fs::exists(source));
+}
+
 TEST_F(MovieFileTest, TemporaryNamesInTheTempFolderAndWhenUsedUp) {
     fs::create_directory(dir.file("work"));
     settings().setString("directories", "tempdir", dir.file("work"));
@@ -402,15 +428,18 @@ TEST_F(MovieFileTest, TemporaryNamesInTheTempFolderAndWhenUsedUp) {
     ASSERT_TRUE(movie.openprocessing(false));
     movie.closeprocessing();
     EXPECT_EQ(movie.fileName, (fs::path(dir.file("work")) / "vA.mve").string());
+    // Moving on from a temporary nobody saved deletes it.
+    movie.open(dir.file("v.mve"));
+    EXPECT_FALSE(fs::exists(dir.file("work/vA.mve")));
 
     for (char c = 'A'; c <= 'Z'; ++c) writeFileText(dir.file("work/v" + std::string(1, c) + ".mve"), "x");
     for (char c = 'a'; c <= 'y'; ++c) writeFileText(dir.file("work/v" + std::string(1, c) + ".mve"), "x");
-    movie.open(dir.file("v.mve"));
     ASSERT_TRUE(movie.openprocessing(false));
     movie.closeprocessing();
     EXPECT_EQ(movie.fileName, (fs::path(dir.file("work")) / "vz.mve").string());
 
     movie.open(dir.file("v.mve"));
+    writeFileText(dir.file("work/vz.mve"), "x");
     prompts.messages.clear();
     EXPECT_FALSE(movie.openprocessing(false));
     EXPECT_EQ(prompts.messages, std::vector<std::string>{"Could not open processing output file."});
