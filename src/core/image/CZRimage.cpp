@@ -222,12 +222,13 @@ bool CZRimage::extractfrom(const CZRimage* source, int field, RowCopy copyRow) {
     xOrigin = yOrigin = 0;
     int first = takeField && field == FieldMode::SecondField ? 1 : 0;
     int step = takeField ? 2 : 1;
-    for (int y = 0; y < rows; ++y) {
-        if (copyRow)
-            copyRow(row(y), source->row(first + y * step), size_t(rowBytes));
-        else
-            std::memcpy(row(y), source->row(first + y * step), size_t(rowBytes));
+    const RowCopy copy =
+        copyRow ? copyRow : [](void* to, const void* from, size_t n) { return std::memcpy(to, from, n); };
+    if (step == 1 && stride == rowBytes && source->stride == rowBytes && rows > 0) {
+        copy(row(0), source->row(first), size_t(rowBytes) * size_t(rows)); // rows without padding: one copy
+        return true;
     }
+    for (int y = 0; y < rows; ++y) copy(row(y), source->row(first + y * step), size_t(rowBytes));
     return true;
 }
 

@@ -67,7 +67,7 @@ public:
     bool copyROI(const CZRimage& source, const ImageRect& rect);
     bool copyRectFrom(const CZRimage& source, int left, int top, int right, int bottom);
     // field 0 copies the frame as it is; 1 or 2 takes that field of a full frame.
-    // `copyRow`, when given, copies each row (a streaming copy for a frame
+    // `copyRow`, when given, copies the rows (a streaming copy for a frame
     // another thread reads next).
     using RowCopy = void* (*)(void*, const void*, size_t);
     bool extractfrom(const CZRimage* source, int field, RowCopy copyRow = nullptr);
