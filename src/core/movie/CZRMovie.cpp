@@ -245,6 +245,11 @@ bool CZRMovie::startFileRecorder() {
     }
     dataOffset = MovieDataOffset;
     frameStride = movieFrameBytes(templateImage);
+    // The ring's blocks are taken now: frames then only fill blocks the file
+    // owns, and a disc without room for the ring is known before the first
+    // frame. Without them the recording still runs until the disc is full.
+    if (!file.reserve(dataOffset + frameStride * allocated))
+        logPrintf("Recording into %s: %s, recording without\n", fileName.c_str(), file.errorText().c_str());
     const int slotsInRing = allocated;
     MovieFd* out = &file;
     const int64_t offset = dataOffset, stride = frameStride;

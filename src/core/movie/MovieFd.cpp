@@ -215,6 +215,14 @@ bool MovieFd::truncate(int64_t size) {
     return false;
 }
 
+bool MovieFd::reserve(int64_t size) {
+    if (size <= 0) return true;
+    // Not posix_fallocate: where the file system cannot, it writes the zeros itself.
+    if (::fallocate(fd_, 0, 0, off_t(size)) == 0) return true;
+    fail("cannot reserve disc space");
+    return false;
+}
+
 bool copyMovieFile(const std::string& from, const std::string& to, std::string& error) {
     MovieFd in, out;
     if (!in.openRead(from)) {

@@ -37,6 +37,9 @@ public:
     bool readRows(int64_t offset, CZRimage& image) const;
     bool writeRows(int64_t offset, const CZRimage& image);
     bool truncate(int64_t size);
+    // Gives the file its blocks up to `size` at once (it reads as zeros there);
+    // false where the file system cannot, or the disc has no room.
+    bool reserve(int64_t size);
 
     // `n` bytes at `offset` where they lie in the page cache, through a
     // read-only mapping of the whole file made on first use (no copy); null
