@@ -164,32 +164,49 @@ void writePlain(const std::string& name, int frames) {
 }
 
 // A recording to disc, from its first frame until the file is closed, against
-// open, write() and close of the same bytes, interleaved; each into a new file,
-// as recordings are named by their start time. Starting (creating the file and
-// the resident buffers, before the camera feeds the movie) is timed apart.
+// open, write() and close of the same bytes; each into a new file, as
+// recordings are named by their start time. Starting (creating the file,
+// reserving its blocks, the resident buffers: all before the camera feeds the
+// movie) is timed apart. The two run in pairs, in turns first, and the ratio
+// is the median of the pairs': a virtual machine's disc and host vary more
+// from one second to the next than the two differ.
 double discRatio(int rounds, double& setup) {
     Material& m = material();
-    std::vector<double> ours, plain, starts;
+    std::vector<double> ratios, starts;
     for (int round = 0; round < rounds; ++round) {
         std::remove(m.recorded.c_str());
         std::remove(m.plainOut.c_str());
-        // Both start from a clean page cache: the kernel slows down whoever
-        // writes when too much is waiting for the disc.
-        sync();
-        CZRMovie movie;
-        movie.dropWhenBehind = false; // every frame counts for throughput
-        starts.push_back(wallSeconds([&] {
-            if (!movie.Record(DiscFrames, m.recorded, 0, 0, 0, Width, Height, false)) std::abort();
-        }));
-        ours.push_back(wallSeconds([&] {
-            for (int i = 0; i < DiscFrames; ++i) movie.addImage(m.colourFrames[size_t(i % 4)].get(), 0, true);
-            movie.stopRecording();
-        }));
-        sync();
-        plain.push_back(wallSeconds([&] { writePlain(m.plainOut, DiscFrames); }));
+        double ours = 0, plain = 0;
+        const auto recordOurs = [&] {
+            // Both start from a clean page cache: the kernel slows down whoever
+            // writes when too much is waiting for the disc.
+            sync();
+            CZRMovie movie;
+            movie.dropWhenBehind = false; // every frame counts for throughput
+            starts.push_back(wallSeconds([&] {
+                if (!movie.Record(DiscFrames, m.recorded, 0, 0, 0, Width, Height, false)) std::abort();
+            }));
+            ours = wallSeconds([&] {
+                for (int i = 0; i < DiscFrames; ++i)
+                    movie.addImage(m.colourFrames[size_t(i % 4)].get(), 0, true);
+                movie.stopRecording();
+            });
+        };
+        const auto writeBytes = [&] {
+            sync();
+            plain = wallSeconds([&] { writePlain(m.plainOut, DiscFrames); });
+        };
+        if (round % 2 == 0) {
+            recordOurs();
+            writeBytes();
+        } else {
+            writeBytes();
+            recordOurs();
+        }
+        ratios.push_back(ours / plain);
     }
     setup = median(starts);
-    return median(ours) / median(plain);
+    return median(ratios);
 }
 
 // A camera at 30 frames per second: the longest addImage and the frames dropped.
@@ -339,7 +356,7 @@ void printRatios() {
     std::printf("record 1280x960 colour frames into memory: throughput / memcpy = %.2f (goal >= 0.9)\n",
                 1 / ratio(recordMemory, memcpyRing, 31));
     double setup = 0;
-    const double disc = discRatio(9, setup);
+    const double disc = discRatio(15, setup);
     std::printf(
         "record %i 1280x960 colour frames to a movie file: throughput / write() = %.2f (goal >= 0.9); "
         "starting the recording takes %.0f ms before the first frame\n",
