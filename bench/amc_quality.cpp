@@ -4,13 +4,14 @@
 //     amc_quality [--sizes 640x480,1280x960] [--seeds 10] [--first-seed 1]
 //                 [--frames 100] [--noise 4] [--shake 5] [--flow 2]
 //                 [--jump PX --jump-at FRAME] [--blur S --blur-from A --blur-to B]
-//                 [--filled-loops] [--engines whole,block] [--per-seed]
+//                 [--filled-loops] [--engines whole,block] [--per-seed] [--wrong]
 //
 // The videos are those of `orvalis-cli synth video` with the same options,
 // rendered into memory. For every aligned frame (1..frames-1) the error is the
 // larger of |x - true x| and |y - true y|; the table gives the share of frames
 // found exactly, the share within 1 pixel, the largest error, the frames the
-// run reported failed and the rebases.
+// run reported failed and the rebases. --wrong lists every frame not found
+// exactly, with the offset found and the true one.
 
 #include "BenchCamera.h"
 #include "core/dynamic/Amc.h"
@@ -33,7 +34,7 @@ struct Options {
     std::vector<std::pair<int, int>> sizes{{640, 480}, {1280, 960}};
     int seeds = 10, firstSeed = 1;
     std::vector<int> engines{AmcEngine::Whole, AmcEngine::Block};
-    bool perSeed = false;
+    bool perSeed = false, wrong = false;
     SynthVideoParams video;
 };
 
@@ -61,7 +62,7 @@ const char* engineName(int engine) {
         "amc_quality: %s\n"
         "usage: amc_quality [--sizes WxH,...] [--seeds N] [--first-seed N] [--frames N] [--noise S]\n"
         "    [--shake PX] [--flow PX] [--jump PX --jump-at F] [--blur S --blur-from A --blur-to B]\n"
-        "    [--filled-loops] [--engines whole,block] [--per-seed]\n",
+        "    [--filled-loops] [--engines whole,block] [--per-seed] [--wrong]\n",
         why);
     std::exit(2);
 }
@@ -73,8 +74,8 @@ Options parse(int argc, char** argv) {
     o.video.shake = 5;
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
-        if (name == "--per-seed" || name == "--filled-loops") {
-            (name == "--per-seed" ? o.perSeed : o.video.filledLoops) = true;
+        if (name == "--per-seed" || name == "--filled-loops" || name == "--wrong") {
+            (name == "--per-seed" ? o.perSeed : name == "--wrong" ? o.wrong : o.video.filledLoops) = true;
             continue;
         }
         if (i + 1 >= argc) usage(("a value is missing after " + name).c_str());
@@ -139,7 +140,7 @@ bool render(const SynthVideo& video, CZRMovie& movie) {
     return movie.count == p.frames;
 }
 
-Figures measure(const SynthVideo& video, CZRMovie& movie, int engine) {
+Figures measure(const SynthVideo& video, CZRMovie& movie, int engine, bool listWrong) {
     movie.setOffsets(0, 0, 0, -1);
     movie.selectImage(0);
     AmcSettings settings;
@@ -163,6 +164,10 @@ Figures measure(const SynthVideo& video, CZRMovie& movie, int engine) {
         f.withinOne += error <= 1;
         f.maxError = std::max(f.maxError, error);
         f.failed += size_t(i) < failed.size() && failed[size_t(i)];
+        if (listWrong && error > 0)
+            std::printf("  seed %llu %s frame %d: found %d,%d true %d,%d%s\n",
+                        (unsigned long long)video.params().seed, engineName(engine), i, h.x, h.y, t.x, t.y,
+                        size_t(i) < failed.size() && failed[size_t(i)] ? " failed" : "");
     }
     return f;
 }
@@ -199,7 +204,7 @@ int main(int argc, char** argv) {
             if (!video.start(params) || !render(video, movie))
                 usage("the video's parameters are out of range");
             for (int engine : o.engines) {
-                const Figures f = measure(video, movie, engine);
+                const Figures f = measure(video, movie, engine, o.wrong);
                 totals[engine].add(f);
                 if (o.perSeed) print(std::to_string(seed).c_str(), width, height, engine, f);
             }
