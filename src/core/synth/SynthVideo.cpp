@@ -11,7 +11,67 @@ using namespace synth;
 
 namespace {
 constexpr double Pi = std::numbers::pi;
+constexpr double DensityStep = 0.5; // pixels of arc per density value
+// Absorption of the plasma and wall of a column without cells, against a packed one.
+constexpr double Plasma = 0.2;
+
+// A bump of height 1 and the given length centred at c (raised cosine).
+double bump(double s, double c, double length) {
+    const double t = (s - c) / (length / 2);
+    return std::abs(t) >= 1 ? 0 : 0.5 * (1 + std::cos(Pi * t));
+}
+
+// The cell density along a column `length` pixels long and `width` wide. In
+// capillaries the red cells pass in single file, each about as long as the
+// lumen is wide, at a haematocrit of 25-45 %: the column looks dark and
+// continuous with a faint grain, darker where cells bunch into aggregates,
+// and broken by short plasma gaps of a cell's length or so every few widths.
+std::vector<float> columnDensity(double length, double width, SynthRandom& random) {
+    const size_t n = size_t(std::ceil(length / DensityStep)) + 2;
+    std::vector<double> d(n, 0.85);
+    auto at = [](size_t k) { return double(k) * DensityStep; };
+    // The grain: smooth random values a cell length apart.
+    const double grain = std::max(1.5, 0.8 * width);
+    std::vector<double> knots(size_t(length / grain) + 3);
+    for (double& v : knots) v = random.uniform(-0.06, 0.06);
+    for (size_t k = 0; k < n; ++k) {
+        const double u = at(k) / grain;
+        const size_t j = size_t(u);
+        const double t = u - double(j), smooth = t * t * (3 - 2 * t);
+        d[k] += knots[j] + (knots[j + 1] - knots[j]) * smooth;
+    }
+    for (double c = random.uniform(0, 15) * width; c < length; c += random.uniform(10, 25) * width) {
+        const double reach = random.uniform(1.5, 3) * width, extra = random.uniform(0.08, 0.15);
+        for (size_t k = 0; k < n; ++k) d[k] += extra * bump(at(k), c, reach);
+    }
+    for (double c = random.uniform(0, 6) * width; c < length; c += random.uniform(3, 9) * width) {
+        const double reach = random.uniform(0.6, 2.0) * width, clear = random.uniform(0.6, 0.9);
+        for (size_t k = 0; k < n; ++k) d[k] *= 1 - clear * bump(at(k), c, reach);
+    }
+    std::vector<float> out(n);
+    for (size_t k = 0; k < n; ++k) out[k] = float(std::clamp(d[k], 0.0, 1.0));
+    return out;
+}
 } // namespace
+
+double SynthVideo::arcAt(const Loop& loop, double x, double y) const {
+    const double centreY = loop.apexY + loop.radius;
+    if (y < centreY) return loop.limb + std::atan2(centreY - y, loop.x - x) * loop.radius;
+    if (std::abs(x - (loop.x - loop.radius)) <= std::abs(x - (loop.x + loop.radius))) return loop.footY - y;
+    return loop.limb + Pi * loop.radius + (y - centreY);
+}
+
+double SynthVideo::densityAt(const Loop& loop, const SynthLoopTruth& truth, double s, int i) const {
+    if (params_.filledLoops) return 1;
+    // What shows at s in frame i was at s - travel in frame 0; the content
+    // leaving one foot comes back at the other, where the limbs fade out.
+    double at = std::fmod(s - truth.direction * truth.speed * i, loop.length);
+    if (at < 0) at += loop.length;
+    const double u = at / DensityStep;
+    const size_t k = std::min(size_t(u), loop.density.size() - 2);
+    const double t = u - double(k);
+    return loop.density[k] + (loop.density[k + 1] - loop.density[k]) * t;
+}
 
 void SynthVideo::pointAt(const Loop& loop, double s, double& x, double& y) const {
     const double centreY = loop.apexY + loop.radius;
@@ -81,11 +141,9 @@ bool SynthVideo::start(const SynthVideoParams& p) {
         g.limb = g.footY - (g.apexY + g.radius);
         g.length = 2 * g.limb + Pi * g.radius;
         g.depth = random.uniform(0.45, 0.6);
-        g.cellRadius = std::max(0.8, t.baseWidth * 0.4);
-        g.cellSpacing = g.cellRadius * random.uniform(2.6, 3.6);
-        for (double s = random.uniform(0, g.cellSpacing); s < g.length;
-             s += g.cellSpacing * random.uniform(0.8, 1.2))
-            g.cellPhases.push_back(s);
+        // Each column's cells draw from their own numbers.
+        SynthRandom cells(p.seed * 0x2545F4914F6CDD1Dull + uint64_t(i) + 1);
+        g.density = columnDensity(g.length, t.baseWidth, cells);
         t.stopped = std::find(order.begin(), order.begin() + stoppedCount, i) != order.begin() + stoppedCount;
         t.speed = t.stopped ? 0 : p.flow * random.uniform(0.6, 1.4);
         t.direction = random.uniform() < 0.5 ? 1 : -1;
@@ -177,7 +235,7 @@ bool SynthVideo::renderFrame(int i, CZRimage& out) const {
                   x1 = std::min(left + absorption.width - 1, int(g.x + g.radius + width + 2));
         const int y0 = std::max(top, int(g.apexY - width - 2)),
                   y1 = std::min(top + absorption.height - 1, int(g.footY + 2));
-        // The plasma column: faint, unless the loops are drawn filled.
+        // The column between its walls, as dark as the cells packed in it.
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x) {
                 double d;
@@ -186,25 +244,11 @@ bool SynthVideo::renderFrame(int i, CZRimage& out) const {
                 else
                     d = std::min(std::abs(x - (g.x - g.radius)), std::abs(x - (g.x + g.radius)));
                 if (d > width) continue;
-                const double strength = params_.filledLoops ? 1.0 : 0.18;
-                mark(x, y, float(strength * g.depth * fade(y)) * columnProfile(d / (width / 2)));
+                const double density = densityAt(g, t, arcAt(g, x, y), i);
+                mark(x, y,
+                     float(g.depth * fade(y) * (Plasma + (1 - Plasma) * density)) *
+                         columnProfile(d / (width / 2)));
             }
-        // The red cells, moved along the centre line.
-        const double cellRadius = std::min(g.cellRadius, width * 0.45);
-        for (double phase : g.cellPhases) {
-            double s = std::fmod(phase + t.direction * t.speed * i, g.length);
-            if (s < 0) s += g.length;
-            double cx, cy;
-            pointAt(g, s, cx, cy);
-            const int bx0 = std::max(left, int(cx - cellRadius - 2)),
-                      bx1 = std::min(left + absorption.width - 1, int(cx + cellRadius + 2));
-            const int by0 = std::max(top, int(cy - cellRadius - 2)),
-                      by1 = std::min(top + absorption.height - 1, int(cy + cellRadius + 2));
-            for (int y = by0; y <= by1; ++y)
-                for (int x = bx0; x <= bx1; ++x)
-                    mark(x, y,
-                         float(g.depth * fade(y)) * columnProfile(std::hypot(x - cx, y - cy) / cellRadius));
-        }
     }
     Plane picture(absorption.width, absorption.height, 0);
     for (int y = 0; y < picture.height; ++y) {

@@ -3,17 +3,20 @@
 // correction, focus, flow, width and velocity measurements.
 //
 // A row of hairpin capillary loops on textured skin, seen through a camera that
-// shakes by a random walk of whole pixels. Red cells flow along each loop's
-// centre line at the loop's own speed and direction (a chosen fraction of loops
-// stands still); loop widths can follow a sine over time, and the focus can
-// drift (a Gaussian blur that swells and shrinks). The same parameters give
-// the same frames, and any frame can be rendered on its own.
+// shakes by a random walk of whole pixels. As in a capillaroscope, each loop is
+// a dark column packed with red cells between stationary walls; what flows is
+// the column's density: small bright plasma gaps, darker aggregates and the
+// faint grain of cells in single file, carried along the loop's centre line at
+// the loop's own speed and direction (a chosen fraction of loops stands
+// still). Loop widths can follow a sine over time, and the focus can drift (a
+// Gaussian blur that swells and shrinks). The same parameters give the same
+// frames, and any frame can be rendered on its own.
 //
 // Coordinates in the truth are those of frame 0 (pixels, y in frame lines):
 //   frame i's header offsets (x, y) lay it over frame 0: the scene point shown
 //     at pixel p of frame i is the one at p + (x, y) in frame 0;
 //   a loop's centre line runs from the foot of one limb over the apex to the
-//     foot of the other; its cells move `speed` pixels of arc length per frame,
+//     foot of the other; its gaps and cells move `speed` pixels of arc length per frame,
 //     along the listed points (direction +1) or against them (-1);
 //   a loop's width at frame i is baseWidth + widthWave * sin(2 pi i / period + phase);
 //   blur is the Gaussian sigma of frame i in pixels.
@@ -32,9 +35,8 @@ struct SynthVideoParams {
     double flow = 2;      // typical cell speed, pixels per frame; each loop varies it
     double stopped = 0;   // fraction of loops whose cells stand still
     double widthWave = 0; // amplitude of the widths' sine, pixels
-    // Loops drawn as dark columns of their full width (packed with cells),
-    // not faint plasma with cells in it: the truth widths are then what a
-    // width measurement sees.
+    // Columns packed evenly with cells: no gaps, nothing flows, only the
+    // walls and widths are seen.
     bool filledLoops = false;
     bool focusDrift = false; // the blur swells to its largest halfway through
     double noise = 0;        // pixel noise, standard deviation in grey levels
@@ -78,10 +80,16 @@ private:
     struct Loop {
         double x = 0, apexY = 0, footY = 0, radius = 0; // world coordinates
         double limb = 0, length = 0;                    // arc lengths
-        double cellRadius = 0, cellSpacing = 0, depth = 0;
-        std::vector<double> cellPhases; // arc positions at frame 0
+        double depth = 0;
+        // Cell density of the column (0 plasma .. 1 packed) along the arc at
+        // frame 0, one value per DensityStep pixels.
+        std::vector<float> density;
     };
     void pointAt(const Loop& loop, double s, double& x, double& y) const;
+    // The arc position of the centre-line point nearest to (x, y) (world coordinates).
+    double arcAt(const Loop& loop, double x, double y) const;
+    // The density at arc position s of frame i.
+    double densityAt(const Loop& loop, const SynthLoopTruth& truth, double s, int i) const;
 
     SynthVideoParams params_;
     int margin_ = 0;

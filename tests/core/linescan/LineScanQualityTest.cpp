@@ -60,9 +60,11 @@ TEST_F(LineScanQuality, CorrelationAndHoughWithinFivePercent) {
     }
 }
 
-// The default Hough settings on the straight limbs of a synthetic flow video:
+// The default settings on the straight limbs of a synthetic flow video:
 // smoothing along the distance lowers each sharp streak's peak, which must
-// still count as a streak.
+// still count as a streak. The streaks are plasma gaps of varied length in a
+// dark column, several points wide: the Hough segments spread round the
+// streak's angle and their median is held to 10 %, the correlation to 5 %.
 TEST_F(LineScanQuality, HoughWithDefaultSettingsFindsTheStreaksOfAFlowVideo) {
     const double fps = 30;
     SynthVideo video;
@@ -95,7 +97,8 @@ TEST_F(LineScanQuality, HoughWithDefaultSettingsFindsTheStreaksOfAFlowVideo) {
         // Below the default lowest velocity (50 per second) the range does not reach.
         if (std::fabs(truth) < 60) continue;
         ASSERT_FALSE(hough.empty()) << truth;
-        EXPECT_NEAR(summarise(hough, 0).median, truth, std::fabs(truth) * 0.05);
+        EXPECT_NEAR(summarise(hough, 0).median, truth, std::fabs(truth) * 0.1);
+        EXPECT_NEAR(summarise(doc.velocities(), 0).median, truth, std::fabs(truth) * 0.05);
         ++measured;
     }
     EXPECT_GE(measured, 3);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -112,6 +113,61 @@ TEST(SynthVideo, CellsFlowAlongMovingLoopsOnly) {
         else
             EXPECT_GT(changed, int(l.centreLine.size()) / 4);
     }
+}
+
+// The column is dark and continuous (packed cells), and its pattern of gaps
+// moves along the centre line by the loop's speed and direction per frame.
+TEST(SynthVideo, ColumnPatternTravelsAtTheLoopsSpeed) {
+    SynthVideoParams p = small();
+    p.width = 320;
+    p.height = 240;
+    p.flow = 1.5;
+    const int later = 4;
+    SynthVideo video;
+    ASSERT_TRUE(video.start(p));
+    CZRimage a, b;
+    video.renderFrame(0, a);
+    video.renderFrame(later, b);
+    auto grey = [&](const CZRimage& f, double x, double y) {
+        return double(f.row(int(std::lround(y)))[int(std::lround(x))]);
+    };
+    int checked = 0;
+    for (const SynthLoopTruth& l : video.loops()) {
+        const auto& line = l.centreLine;
+        // Along the first limb's upper half (centre-line points are 2 pixels apart).
+        const size_t from = line.size() / 8, to = line.size() * 3 / 8;
+        std::vector<double> v0, v1;
+        for (size_t j = from; j < to; ++j) {
+            v0.push_back(grey(a, line[j].first, line[j].second));
+            v1.push_back(grey(b, line[j].first, line[j].second));
+        }
+        // Dark along most of its length: the median lies well below the skin beside it.
+        std::vector<double> sorted = v0;
+        std::nth_element(sorted.begin(), sorted.begin() + ptrdiff_t(sorted.size() / 2), sorted.end());
+        const auto [mx, my] = line[(from + to) / 2];
+        EXPECT_LT(sorted[sorted.size() / 2], 0.75 * grey(a, mx - 3 * l.baseWidth, my));
+        // The travel (pixels of arc) that best maps frame 0 onto the later frame.
+        double best = 1e300, found = 0;
+        for (double travel = -16; travel <= 16; travel += 0.25) {
+            double sum = 0;
+            int n = 0;
+            for (size_t j = 0; j < v1.size(); ++j) {
+                const double u = double(j) - travel / 2; // in steps of 2 pixels
+                const int k = int(std::floor(u));
+                if (k < 0 || k + 1 >= int(v0.size())) continue;
+                const double v = v0[size_t(k)] + (v0[size_t(k) + 1] - v0[size_t(k)]) * (u - k);
+                sum += (v1[j] - v) * (v1[j] - v);
+                ++n;
+            }
+            if (n > 10 && sum / n < best) {
+                best = sum / n;
+                found = travel;
+            }
+        }
+        EXPECT_NEAR(found, l.direction * l.speed * later, 1.0);
+        ++checked;
+    }
+    EXPECT_GE(checked, 3);
 }
 
 TEST(SynthVideo, WidthsAndFocusFollowTheirTruth) {
