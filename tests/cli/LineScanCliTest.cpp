@@ -1,4 +1,4 @@
-// orvalis-cli linescan over a synthetic video with flowing cells, and info of the saved scan.
+// orvalis-cli linescan over a synthetic video with flowing blood, and info of the saved scan.
 
 #include "support/TestSupport.h"
 
@@ -13,23 +13,24 @@ class LineScanCliTest : public ::testing::Test {
 protected:
     RunResult cli(const std::vector<std::string>& args) { return runCli(args, dir.path().string()); }
 
-    // A 160 x 120 video of 60 frames; the line runs up the first limb of the
-    // second loop, whose cells are far enough apart for a gap of 5 rows.
-    // Returns the truth in points per second.
+    // A 160 x 120 video of 60 frames; the line runs up the lower part of the
+    // first limb of the second loop (a third of its centre line, well short
+    // of the apex), long enough for a gap of 5 rows; its blood flows at 75
+    // points per second, inside the Hough's default range (from 50). Returns
+    // the truth in points per second.
     double makeVideo(const std::string& name, std::string& line) {
         RunResult r = cli({"synth", "video", dir.file(name), "--frames", "60", "--width", "160", "--height",
-                           "120", "--seed", "3", "--flow", "2"});
+                           "120", "--seed", "3", "--flow", "3"});
         EXPECT_EQ(r.exitCode, 0) << r.err;
         std::ifstream in(dir.file(name) + ".truth.json");
         const nlohmann::json truth = nlohmann::json::parse(in);
         const nlohmann::json& loop = truth["loops"][1];
         const auto& points = loop["centreLine"];
         const double x = points[0][0], y = points[0][1];
-        size_t last = 0;
-        while (last + 1 < points.size() && std::fabs(double(points[last + 1][0]) - x) < 0.01) ++last;
-        const double y1 = points[last][1];
+        const auto& end = points[points.size() / 3];
+        const double x1 = end[0], y1 = end[1];
         line = std::to_string(int(std::lround(x))) + "," + std::to_string(int(std::lround(y))) + "," +
-               std::to_string(int(std::lround(x))) + "," + std::to_string(int(std::lround(y1)));
+               std::to_string(int(std::lround(x1))) + "," + std::to_string(int(std::lround(y1)));
         return double(loop["speed"]) * double(loop["direction"]) * double(truth["fps"]);
     }
     TempDir dir;

@@ -12,6 +12,7 @@ using namespace synth;
 namespace {
 constexpr double Pi = std::numbers::pi;
 constexpr double DensityStep = 0.5; // pixels of arc per density value
+constexpr double RowStep = 0.5;     // pixels down a limb per arc-length value
 // Absorption of the plasma and wall of a column without cells, against a packed one.
 constexpr double Plasma = 0.2;
 
@@ -54,11 +55,21 @@ std::vector<float> columnDensity(double length, double width, SynthRandom& rando
 }
 } // namespace
 
-double SynthVideo::arcAt(const Loop& loop, double x, double y) const {
-    const double centreY = loop.apexY + loop.radius;
-    if (y < centreY) return loop.limb + std::atan2(centreY - y, loop.x - x) * loop.radius;
-    if (std::abs(x - (loop.x - loop.radius)) <= std::abs(x - (loop.x + loop.radius))) return loop.footY - y;
-    return loop.limb + Pi * loop.radius + (y - centreY);
+double SynthVideo::Limb::axisAt(double below) const {
+    const double u = std::clamp(below / waveLength, 0.0, 1.0);
+    return x + wave * u * u * (3 - 2 * u) * std::sin(2 * Pi * below / waveLength + phase);
+}
+
+double SynthVideo::Limb::arcAt(double below) const {
+    const double u = std::clamp(below / RowStep, 0.0, double(arc.size() - 1));
+    const size_t k = std::min(size_t(u), arc.size() - 2);
+    return arc[k] + (arc[k + 1] - arc[k]) * (u - double(k));
+}
+
+double SynthVideo::Limb::belowAt(double a) const {
+    const size_t k = size_t(std::clamp<ptrdiff_t>(std::upper_bound(arc.begin(), arc.end(), a) - arc.begin(),
+                                                  1, ptrdiff_t(arc.size() - 1)));
+    return RowStep * (double(k - 1) + (a - arc[k - 1]) / (arc[k] - arc[k - 1]));
 }
 
 double SynthVideo::densityAt(const Loop& loop, const SynthLoopTruth& truth, double s, int i) const {
@@ -74,17 +85,19 @@ double SynthVideo::densityAt(const Loop& loop, const SynthLoopTruth& truth, doub
 }
 
 void SynthVideo::pointAt(const Loop& loop, double s, double& x, double& y) const {
-    const double centreY = loop.apexY + loop.radius;
-    if (s < loop.limb) { // up the first limb
-        x = loop.x - loop.radius;
-        y = loop.footY - s;
-    } else if (s < loop.limb + Pi * loop.radius) { // over the apex
-        double angle = (s - loop.limb) / loop.radius;
+    const double centreY = loop.apexY + loop.radius, first = loop.limbs[0].length;
+    if (s < first) { // up the first limb
+        const double below = loop.limbs[0].belowAt(first - s);
+        x = loop.limbs[0].axisAt(below);
+        y = centreY + below;
+    } else if (s < first + Pi * loop.radius) { // over the apex
+        double angle = (s - first) / loop.radius;
         x = loop.x - loop.radius * std::cos(angle);
         y = centreY - loop.radius * std::sin(angle);
     } else { // down the second limb
-        x = loop.x + loop.radius;
-        y = centreY + (s - loop.limb - Pi * loop.radius);
+        const double below = loop.limbs[1].belowAt(s - first - Pi * loop.radius);
+        x = loop.limbs[1].axisAt(below);
+        y = centreY + below;
     }
 }
 
@@ -138,12 +151,26 @@ bool SynthVideo::start(const SynthVideoParams& p) {
         g.x = margin_ + slot * (i + 0.5) + random.uniform(-0.1, 0.1) * slot;
         g.apexY = margin_ + h * random.uniform(0.12, 0.22);
         g.footY = g.apexY + h * random.uniform(0.45, 0.6);
-        g.limb = g.footY - (g.apexY + g.radius);
-        g.length = 2 * g.limb + Pi * g.radius;
         g.depth = random.uniform(0.45, 0.6);
-        // Each column's cells draw from their own numbers.
-        SynthRandom cells(p.seed * 0x2545F4914F6CDD1Dull + uint64_t(i) + 1);
-        g.density = columnDensity(g.length, t.baseWidth, cells);
+        // Each loop's meander and cells draw from their own numbers. Limbs
+        // are never ruler-straight: they wander a pixel or two either way
+        // over a few tens of pixels, never so far that the two limbs touch.
+        SynthRandom own(p.seed * 0x2545F4914F6CDD1Dull + uint64_t(i) + 1);
+        const double reach = g.footY - (g.apexY + g.radius) + 4;
+        for (int side = 0; side < 2; ++side) {
+            Limb& limb = g.limbs[side];
+            limb.x = g.x + (side == 0 ? -g.radius : g.radius);
+            limb.wave = std::min(own.uniform(0.5, 2) * k, (2 * g.radius - t.baseWidth) / 4);
+            limb.waveLength = std::max(8.0, own.uniform(50, 100) * k);
+            limb.phase = own.uniform(0, 2 * Pi);
+            limb.arc.assign(size_t(std::ceil(reach / RowStep)) + 2, 0.0);
+            for (size_t r = 1; r < limb.arc.size(); ++r)
+                limb.arc[r] = limb.arc[r - 1] + std::hypot(RowStep, limb.axisAt(double(r) * RowStep) -
+                                                                        limb.axisAt(double(r - 1) * RowStep));
+            limb.length = limb.arcAt(g.footY - (g.apexY + g.radius));
+        }
+        g.length = g.limbs[0].length + Pi * g.radius + g.limbs[1].length;
+        g.density = columnDensity(g.length, t.baseWidth, own);
         t.stopped = std::find(order.begin(), order.begin() + stoppedCount, i) != order.begin() + stoppedCount;
         t.speed = t.stopped ? 0 : p.flow * random.uniform(0.6, 1.4);
         t.direction = random.uniform() < 0.5 ? 1 : -1;
@@ -231,24 +258,44 @@ bool SynthVideo::renderFrame(int i, CZRimage& out) const {
         const double centreY = g.apexY + g.radius;
         const double fadeLength = 2 + 6 * std::min(1.0, w / 640.0);
         auto fade = [&](double y) { return std::clamp((g.footY - y) / fadeLength, 0.0, 1.0); };
-        const int x0 = std::max(left, int(g.x - g.radius - width - 2)),
-                  x1 = std::min(left + absorption.width - 1, int(g.x + g.radius + width + 2));
+        const double wander = std::max(g.limbs[0].wave, g.limbs[1].wave);
+        const int x0 = std::max(left, int(g.x - g.radius - wander - width - 2)),
+                  x1 = std::min(left + absorption.width - 1, int(g.x + g.radius + wander + width + 2));
         const int y0 = std::max(top, int(g.apexY - width - 2)),
                   y1 = std::min(top + absorption.height - 1, int(g.footY + 2));
         // The column between its walls, as dark as the cells packed in it.
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) {
-                double d;
-                if (y < centreY)
-                    d = std::abs(std::hypot(x - g.x, y - centreY) - g.radius);
-                else
-                    d = std::min(std::abs(x - (g.x - g.radius)), std::abs(x - (g.x + g.radius)));
-                if (d > width) continue;
-                const double density = densityAt(g, t, arcAt(g, x, y), i);
-                mark(x, y,
-                     float(g.depth * fade(y) * (Plasma + (1 - Plasma) * density)) *
-                         columnProfile(d / (width / 2)));
+        const Limb &first = g.limbs[0], &second = g.limbs[1];
+        auto absorb = [&](int x, int y, double d, double s) {
+            if (d > width) return;
+            mark(x, y,
+                 float(g.depth * fade(y) * (Plasma + (1 - Plasma) * densityAt(g, t, s, i))) *
+                     columnProfile(d / (width / 2)));
+        };
+        for (int y = y0; y <= y1; ++y) {
+            if (y < centreY) {
+                for (int x = x0; x <= x1; ++x)
+                    absorb(x, y, std::abs(std::hypot(x - g.x, y - centreY) - g.radius),
+                           first.length + std::atan2(centreY - y, g.x - x) * g.radius);
+                continue;
             }
+            // Across a limb at an angle, the distance from its axis is the
+            // horizontal one times the cosine of the slope.
+            const double below = y - centreY;
+            const double a0 = first.axisAt(below), a1 = second.axisAt(below);
+            auto cosine = [&](const Limb& limb) {
+                const double slope = (limb.axisAt(below + 0.25) - limb.axisAt(below - 0.25)) / 0.5;
+                return 1 / std::sqrt(1 + slope * slope);
+            };
+            const double c0 = cosine(first), c1 = cosine(second);
+            const double s0 = first.length - first.arcAt(below),
+                         s1 = first.length + Pi * g.radius + second.arcAt(below);
+            for (int x = x0; x <= x1; ++x) {
+                if (std::abs(x - a0) <= std::abs(x - a1))
+                    absorb(x, y, std::abs(x - a0) * c0, s0);
+                else
+                    absorb(x, y, std::abs(x - a1) * c1, s1);
+            }
+        }
     }
     Plane picture(absorption.width, absorption.height, 0);
     for (int y = 0; y < picture.height; ++y) {

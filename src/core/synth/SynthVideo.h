@@ -77,17 +77,26 @@ public:
     const std::vector<SynthFrameTruth>& frames() const { return frames_; }
 
 private:
+    // A limb below the apex: its axis meanders gently about x, the
+    // meander growing in over its first wavelength so it joins the apex smoothly.
+    struct Limb {
+        double x = 0, wave = 0, waveLength = 1, phase = 0;
+        std::vector<double> arc; // arc length from the apex's end down to each RowStep
+        double length = 0;       // arc length down to the foot
+        double axisAt(double below) const;
+        double arcAt(double below) const;
+        double belowAt(double arc) const;
+    };
     struct Loop {
         double x = 0, apexY = 0, footY = 0, radius = 0; // world coordinates
-        double limb = 0, length = 0;                    // arc lengths
+        Limb limbs[2];                                  // up the first, down the second
+        double length = 0;                              // arc length
         double depth = 0;
         // Cell density of the column (0 plasma .. 1 packed) along the arc at
         // frame 0, one value per DensityStep pixels.
         std::vector<float> density;
     };
     void pointAt(const Loop& loop, double s, double& x, double& y) const;
-    // The arc position of the centre-line point nearest to (x, y) (world coordinates).
-    double arcAt(const Loop& loop, double x, double y) const;
     // The density at arc position s of frame i.
     double densityAt(const Loop& loop, const SynthLoopTruth& truth, double s, int i) const;
 
