@@ -167,6 +167,15 @@ bool amcStart(CZRMovie& movie, AmcSettings& s, const std::string& logPath) {
     movie.selectImage(s.start); // building the base may have read other frames
     s.lastGoodMatch = s.start;
     s.nextFrame = s.start + 1;
+    if (s.engine == AmcEngine::Block && !existingBase) {
+        // As in the fast engines, a difference counts in full up to 2.5
+        // deviations of the difference of two noisy pictures, so the gaps
+        // flowing in the blood columns cannot outweigh the stationary picture;
+        // the low-pass averages lowpass x lowpass pixels and divides the
+        // noise by lowpass.
+        const double deviation = amcNoiseLevel(s.base) * std::sqrt(2.0) / std::max(s.lowpass, 1);
+        s.blockClip = std::max(int(std::ceil(2.5 * deviation)), 4);
+    }
     if (s.engine == AmcEngine::Block && s.lowpass > 0) {
         BoxFilter(s.base, false, s.lowpass);
         s.work.copyFrom(s.base);

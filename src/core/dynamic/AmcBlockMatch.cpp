@@ -20,10 +20,11 @@ int percentOf(int size, double percent) {
     return std::isfinite(percent) ? int(size * std::clamp(percent, 0.0, 100.0) / 100) : 0;
 }
 
-uint32_t ssdRun(const uint8_t* a, const uint8_t* b, int n) {
+// Sum of squared differences, each difference capped at `clip`.
+uint32_t ssdRun(const uint8_t* a, const uint8_t* b, int n, int clip) {
     uint32_t s = 0;
     for (int i = 0; i < n; ++i) {
-        const int d = int(a[i]) - int(b[i]);
+        const int d = std::min(std::abs(int(a[i]) - int(b[i])), clip);
         s += uint32_t(d * d);
     }
     return s;
@@ -39,6 +40,7 @@ AmcBlockMatcher::AmcBlockMatcher(const AmcSettings& s, int width, int height)
     rx_ = percentOf(width, s.range);
     ry_ = percentOf(height, s.range);
     resolution_ = std::max(s.resolution, 1);
+    clip_ = s.blockClip > 0 && s.blockClip < 255 ? s.blockClip : 255;
     step_ = std::max(s.step, 1);
     method_ = s.method;
     if (method_ == AmcSampling::RandomPoints && step_ > 1) {
@@ -64,12 +66,12 @@ uint64_t AmcBlockMatcher::sum(const CZRimage& base, const CZRimage& frame, int s
     auto pixel = [&](int x, int y) {
         const uint8_t* a = base.row(top_ + y) + size_t(left_ + x) * bpp;
         const uint8_t* b = frame.row(top_ + y + sy) + size_t(left_ + x + sx) * bpp;
-        total += ssdRun(a, b, bpp);
+        total += ssdRun(a, b, bpp, clip_);
     };
     if (step_ == 1 || method_ == AmcSampling::GridOfLines) {
         for (int y = 0; y < bh_; y += step_)
             total += ssdRun(base.row(top_ + y) + size_t(left_) * bpp,
-                            frame.row(top_ + y + sy) + size_t(left_ + sx) * bpp, bw_ * bpp);
+                            frame.row(top_ + y + sy) + size_t(left_ + sx) * bpp, bw_ * bpp, clip_);
     } else if (method_ == AmcSampling::RandomPoints) {
         for (auto [x, y] : points_) pixel(x, y);
     } else {

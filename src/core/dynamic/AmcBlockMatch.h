@@ -2,7 +2,9 @@
 // The block-matching movement-correction engine ("Original method"): a window
 // of the base, centred, compared with the frame at every shift of the search
 // range, sampled by a pattern; the shift of the smallest sum of squared
-// differences wins.
+// differences wins. Each difference counts in full up to the run's
+// `blockClip` (a few noise deviations): content that moved on its own, the
+// gaps flowing along a vessel, then adds a bounded amount whatever the shift.
 //
 // A shift (sx, sy) compares base pixel p with frame pixel p + (sx, sy), so the
 // frame's offset is the base's minus the shift. Shifts that would take a
@@ -39,6 +41,6 @@ private:
 
     int width_, height_;
     int left_ = 0, top_ = 0, bw_ = 0, bh_ = 0, rx_ = 0, ry_ = 0;
-    int resolution_ = 1, step_ = 1, method_ = AmcSampling::GridOfPoints;
+    int resolution_ = 1, step_ = 1, method_ = AmcSampling::GridOfPoints, clip_ = 255;
     std::vector<std::pair<int, int>> points_;
 };

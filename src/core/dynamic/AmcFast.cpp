@@ -268,12 +268,15 @@ double amcNoiseLevel(const CZRimage& image) {
 
 bool amcPrepareBase(AmcSettings& s) {
     if (!amcBuildPyramid(s.base, s.basePyramid)) return false;
-    // At full size every difference counts: the last pixel is decided by the
-    // sharp edges of the stationary picture.
-    s.clips[0] = 0;
-    for (int i = 1; i < 4; ++i) {
+    // Capped at full size too: the gaps flowing in the blood columns carry
+    // far more contrast than the walls' meander and the skin's relief that
+    // decide the last pixel; capped they add a bounded amount whatever the
+    // offset, while a stationary edge a pixel off still costs up to the cap
+    // along all its length.
+    const CZRimage* images[4] = {&s.base, &s.basePyramid[0], &s.basePyramid[1], &s.basePyramid[2]};
+    for (int i = 0; i < 4; ++i) {
         // The difference of two pictures with noise s has deviation s * sqrt 2.
-        const double deviation = amcNoiseLevel(s.basePyramid[i - 1]) * std::numbers::sqrt2;
+        const double deviation = amcNoiseLevel(*images[i]) * std::numbers::sqrt2;
         s.clips[i] = std::max(int(std::ceil(2.5 * deviation)), MinClip);
     }
     return true;

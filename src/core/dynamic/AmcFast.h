@@ -50,12 +50,13 @@ double amcExhaustive(const AmcLevel& level, int& x, int& y, uint32_t& flags);
 double amcNoiseLevel(const CZRimage& image);
 
 // The base's pyramid (1/2, 1/4, 1/8) and the clip of each level (full size
-// first). The binned levels count a difference in full up to 2.5 standard
+// first). Every level counts a difference in full up to 2.5 standard
 // deviations of the difference of two noisy pictures (at least 8 grey
 // levels): at 1/8 a vessel segment a fraction of a coarse pixel off weighs
 // more than all the skin round it, and the descent would settle where cells
-// or vessel edges line up rather than where the picture does. Full size
-// counts every difference.
+// or vessel edges line up rather than where the picture does; at full size
+// the gaps flowing in the blood columns would outweigh the stationary walls
+// and skin that decide the last pixel.
 bool amcPrepareBase(AmcSettings& settings);
 
 // The cost of every offset at which all regions fit, as an image: pixel

@@ -88,6 +88,7 @@ struct AmcSettings {
     CZRimage work;           // block matching: the low-passed frame
     CZRimage basePyramid[3]; // 1/2, 1/4, 1/8
     int clips[4] = {};       // fast engines: AmcLevel::clip at full size, 1/2, 1/4, 1/8 (amcPrepareBase)
+    int blockClip = 0;       // block matching: largest difference counted in full, 0 = all (amcStart)
     CZRimage framePyramid[3];
     int savedFrame = 0;
     int baseFrame = 0;

@@ -147,12 +147,11 @@ TEST(AmcFastTest, NoiseLevelOfSmoothAndTexturedPictures) {
         // Rounding to whole grey levels adds about half a level.
         EXPECT_NEAR(amcNoiseLevel(image), sigma, 0.15 * sigma + 0.6);
     }
-    // A run's base: every difference counts at full size, the binned levels cap.
+    // A run's base: every level caps, at least at 8 grey levels.
     AmcSettings s;
     TexturedWorld(200, 150, 6).cut(s.base, 0, 0, 200, 150);
     ASSERT_TRUE(amcPrepareBase(s));
-    EXPECT_EQ(s.clips[0], 0);
-    for (int i = 1; i < 4; ++i) EXPECT_GE(s.clips[i], 8) << i;
+    for (int i = 0; i < 4; ++i) EXPECT_GE(s.clips[i], 8) << i;
 }
 
 TEST(AmcFastTest, AFrameWhoseRegionsNeverFitFailsWithNoRects) {

@@ -217,45 +217,57 @@ TEST(AmcRunTest, TheLogRecordsTheRun) {
 }
 
 TEST(AmcRunTest, ShakenSyntheticNailfoldVideoIsAlignedExactly) {
-    // The camera walks up to 3 pixels a frame with noise of 4 grey levels on
-    // still capillaries; offsets must be exact.
-    SynthVideoParams p;
-    p.seed = 4;
-    p.frames = 24;
-    p.width = 320;
-    p.height = 240;
-    p.shake = 3;
-    p.noise = 4;
-    p.flow = 0;
-    SynthVideo video;
-    ASSERT_TRUE(video.start(p));
-    StillAcquisition acquisition;
-    setMovieAcquisition(&acquisition);
-    CZRMovie movie;
-    movie.loop = 0;
-    ASSERT_TRUE(movie.Record(p.frames, "", 0, 0, 0, p.width, p.height, false));
-    CZRimage frame;
-    for (int i = 0; i < p.frames; ++i) {
-        video.renderFrame(i, frame);
-        movie.addImage(&frame, FieldMode::Frame, true);
-    }
-    movie.stopRecording();
-    setMovieAcquisition(nullptr);
-    for (int engine : {AmcEngine::Whole, AmcEngine::Block}) {
-        SCOPED_TRACE(engineName(engine));
-        movie.setOffsets(0, 0, 0, -1);
-        movie.selectImage(0);
-        AmcSettings settings;
-        settings.newRgnOld = engine;
-        AmcRun run(movie, settings, -1, -1);
-        ASSERT_TRUE(run.start());
-        runAll(run);
-        run.finish();
-        int wrong = 0;
+    // The camera walks up to 3 pixels a frame with noise of 4 grey levels,
+    // the blood standing still or flowing (its gaps move several pixels
+    // between frames): the fast engine's offsets must be exact; the block
+    // matching's (a sparse grid of low-passed samples) within a pixel, and
+    // exact on still blood.
+    for (double flow : {0.0, 2.0}) {
+        SCOPED_TRACE(flow);
+        SynthVideoParams p;
+        p.seed = 4;
+        p.frames = 24;
+        p.width = 320;
+        p.height = 240;
+        p.shake = 3;
+        p.noise = 4;
+        p.flow = flow;
+        SynthVideo video;
+        ASSERT_TRUE(video.start(p));
+        StillAcquisition acquisition;
+        setMovieAcquisition(&acquisition);
+        CZRMovie movie;
+        movie.loop = 0;
+        ASSERT_TRUE(movie.Record(p.frames, "", 0, 0, 0, p.width, p.height, false));
+        CZRimage frame;
         for (int i = 0; i < p.frames; ++i) {
-            const FrameHeader h = movie.frameHeader(i);
-            wrong += h.x != video.frames()[size_t(i)].x || h.y != video.frames()[size_t(i)].y;
+            video.renderFrame(i, frame);
+            movie.addImage(&frame, FieldMode::Frame, true);
         }
-        EXPECT_EQ(wrong, 0);
+        movie.stopRecording();
+        setMovieAcquisition(nullptr);
+        for (int engine : {AmcEngine::Whole, AmcEngine::Block}) {
+            SCOPED_TRACE(engineName(engine));
+            movie.setOffsets(0, 0, 0, -1);
+            movie.selectImage(0);
+            AmcSettings settings;
+            settings.newRgnOld = engine;
+            AmcRun run(movie, settings, -1, -1);
+            ASSERT_TRUE(run.start());
+            runAll(run);
+            run.finish();
+            int wrong = 0, farOff = 0;
+            for (int i = 0; i < p.frames; ++i) {
+                const FrameHeader h = movie.frameHeader(i);
+                const SynthFrameTruth& t = video.frames()[size_t(i)];
+                const int error = std::max(std::abs(h.x - t.x), std::abs(h.y - t.y));
+                wrong += error > 0;
+                farOff += error > 1;
+            }
+            EXPECT_EQ(farOff, 0);
+            if (engine == AmcEngine::Whole || flow == 0) {
+                EXPECT_EQ(wrong, 0);
+            }
+        }
     }
 }
