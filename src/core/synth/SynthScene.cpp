@@ -14,6 +14,15 @@ uint64_t SynthRandom::next() {
     return z ^ (z >> 31);
 }
 
+SynthRandom SynthRandom::of(uint64_t seed, uint64_t item) {
+    auto mix = [](uint64_t z) {
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    };
+    return SynthRandom(mix(mix(seed + 0x9E3779B97F4A7C15ull) ^ mix(item * 0xD1B54A32D192ED03ull + 1)));
+}
+
 double SynthRandom::gaussian() {
     double u1 = uniform();
     double u2 = uniform();

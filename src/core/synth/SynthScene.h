@@ -47,6 +47,11 @@ inline const char* kindName(SynthCapillary::Kind kind) {
 class SynthRandom {
 public:
     explicit SynthRandom(uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 0x2545F4914F6CDD1Dull) {}
+    // A stream of its own for one item of a seed (a frame's noise, a loop, a
+    // row). Seeds k apart start the same stream k draws apart, so seeding
+    // items with seed + index would repeat one pattern shifted, and consecutive
+    // frames would share their noise.
+    static SynthRandom of(uint64_t seed, uint64_t item);
     uint64_t next();
     double uniform() { return double(next() >> 11) * (1.0 / 9007199254740992.0); } // [0, 1)
     double uniform(double low, double high) { return low + (high - low) * uniform(); }

@@ -14,7 +14,7 @@ bool SynthStreaks::start(const SynthStreakParams& p) {
     // Cells over every position that passes the line during the rows.
     const double travel = std::fabs(p.speed) * p.rows;
     const double from = -travel - 40, to = p.points + travel + 40;
-    SynthRandom random(p.seed);
+    SynthRandom random = SynthRandom::of(p.seed, 0);
     for (double c = from + random.uniform(0, 6); c < to; c += random.uniform(5, 13))
         cells_.push_back({c, random.uniform(1.1, 2.2), random.uniform(60, 130)});
     return true;
@@ -23,7 +23,7 @@ bool SynthStreaks::start(const SynthStreakParams& p) {
 void SynthStreaks::row(int t, std::vector<double>& out) const {
     out.assign(size_t(params_.points), 0.0);
     const double shift = params_.speed * t;
-    SynthRandom noise(params_.seed * 7919 + uint64_t(t) + 1);
+    SynthRandom noise = SynthRandom::of(params_.seed, 1 + uint64_t(t));
     for (int x = 0; x < params_.points; ++x) {
         // A cell at c shows at c + shift.
         const double at = x - shift;

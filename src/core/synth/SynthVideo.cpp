@@ -13,6 +13,9 @@ namespace {
 constexpr double Pi = std::numbers::pi;
 constexpr double DensityStep = 0.5; // pixels of arc per density value
 constexpr double RowStep = 0.5;     // pixels down a limb per arc-length value
+// The seed's random streams: 0 the scene and walk, 1 the stationary features,
+// then one per loop and one per frame's noise.
+constexpr uint64_t LoopItems = 1ull << 32, NoiseItems = 2ull << 32;
 // Absorption of the plasma and wall of a column without cells, against a packed one.
 constexpr double Plasma = 0.2;
 
@@ -113,7 +116,7 @@ bool SynthVideo::start(const SynthVideoParams& p) {
         !(p.blurSigma >= 0 && p.blurSigma <= 20))
         return false;
     params_ = p;
-    SynthRandom random(p.seed);
+    SynthRandom random = SynthRandom::of(p.seed, 0);
     const int w = p.width, h = p.height;
     const double k = std::clamp(std::min(w / 640.0, h / 480.0), 0.08, 4.0);
     const int jumpReach = p.jumpAt > 0 && p.jumpAt < p.frames ? std::abs(p.jump) : 0;
@@ -155,7 +158,7 @@ bool SynthVideo::start(const SynthVideoParams& p) {
         // Each loop's meander and cells draw from their own numbers. Limbs
         // are never ruler-straight: they wander a pixel or two either way
         // over a few tens of pixels, never so far that the two limbs touch.
-        SynthRandom own(p.seed * 0x2545F4914F6CDD1Dull + uint64_t(i) + 1);
+        SynthRandom own = SynthRandom::of(p.seed, LoopItems + uint64_t(i));
         const double reach = g.footY - (g.apexY + g.radius) + 4;
         for (int side = 0; side < 2; ++side) {
             Limb& limb = g.limbs[side];
@@ -188,9 +191,9 @@ bool SynthVideo::start(const SynthVideoParams& p) {
     // What stays put round the loops, as in a still picture of the nailfold:
     // the brighter nail bed beyond the cuticle a little above the apexes, skin
     // furrows behind the row and small reflections of the immersion oil. They
-    // draw from their own numbers, so a seed's loops and walk stay as they were.
+    // draw from their own numbers, so a seed's loops and walk do not depend on them.
     {
-        SynthRandom fixed(p.seed ^ 0x5EEDF1E1DULL);
+        SynthRandom fixed = SynthRandom::of(p.seed, 1);
         double apex = worldHeight_, feet = 0;
         for (const Loop& g : geometry_) {
             apex = std::min(apex, g.apexY);
@@ -312,7 +315,7 @@ bool SynthVideo::renderFrame(int i, CZRimage& out) const {
     out.frameNumber = 2 * i;
     out.fieldMode = FieldMode::Frame;
     out.xOrigin = out.yOrigin = 0;
-    SynthRandom noise(params_.seed * 0x9E3779B97F4A7C15ull + uint64_t(i) + 1);
+    SynthRandom noise = SynthRandom::of(params_.seed, NoiseItems + uint64_t(i));
     for (int y = 0; y < h; ++y) {
         uint8_t* row = out.row(y);
         for (int x = 0; x < w; ++x) {

@@ -170,6 +170,44 @@ TEST(SynthVideo, ColumnPatternTravelsAtTheLoopsSpeed) {
     EXPECT_GE(checked, 3);
 }
 
+// Each frame has noise of its own: no frame's noise is another's shifted by a
+// few pixels, which a movement correction would take for the scene's motion.
+TEST(SynthVideo, FramesHaveIndependentNoise) {
+    SynthVideoParams p = small();
+    p.flow = 0;
+    SynthVideo clean, noisy;
+    ASSERT_TRUE(clean.start(p));
+    p.noise = 5;
+    ASSERT_TRUE(noisy.start(p));
+    // The noise of a frame, pixel by pixel in rows (the scene is mid-grey
+    // enough that nothing clips).
+    auto noiseOf = [&](int i) {
+        CZRimage a, b;
+        clean.renderFrame(i, a);
+        noisy.renderFrame(i, b);
+        std::vector<double> n;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) n.push_back(double(b.row(y)[x]) - double(a.row(y)[x]));
+        return n;
+    };
+    const std::vector<double> first = noiseOf(0);
+    for (int i = 1; i < 5; ++i) {
+        const std::vector<double> other = noiseOf(i);
+        for (size_t lag = 0; lag < 4; ++lag)
+            for (bool later : {false, true}) {
+                const std::vector<double>&a = later ? other : first, &b = later ? first : other;
+                double ab = 0, aa = 0, bb = 0;
+                for (size_t k = 0; k + lag < a.size(); ++k) {
+                    ab += a[k] * b[k + lag];
+                    aa += a[k] * a[k];
+                    bb += b[k + lag] * b[k + lag];
+                }
+                EXPECT_LT(std::abs(ab) / std::sqrt(aa * bb), 0.1)
+                    << "frame " << i << ", " << lag << " pixels";
+            }
+    }
+}
+
 TEST(SynthVideo, WidthsAndFocusFollowTheirTruth) {
     SynthVideoParams p = small();
     p.widthWave = 1.5;
