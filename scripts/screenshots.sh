@@ -161,10 +161,10 @@ shoot histogram "${analysis/Up Up Return/Up Up Up Return}
   $tile" "${exam}profiled.cs1"
 # A line scan of a flowing synthetic capillary, made by the command-line tool.
 build/bin/orvalis-cli synth video "$home/flow.avi" --frames 200 --width 320 --height 240 --seed 3 --flow 3 >/dev/null
-build/bin/orvalis-cli linescan "$home/flow.avi" --line 87,154,87,82 --save "$home/flow.zrl" >/dev/null
+build/bin/orvalis-cli linescan "$home/flow.avi" --line 86,164,86,84 --save "$home/flow.zrl" >/dev/null
 shoot linescan ":" "$home/flow.zrl"
 # The same capillary scanned in its video window, from the GUI test under Xvfb, and its printed page.
-ORVALIS_SHOTS=$out ORVALIS_SHOT_VIDEO=$home/flow.avi ORVALIS_SHOT_LINE=87,154,87,82 \
+ORVALIS_SHOTS=$out ORVALIS_SHOT_VIDEO=$home/flow.avi ORVALIS_SHOT_LINE=86,164,86,84 \
   xvfb-run -a -s "-screen 0 1200x680x24" build/bin/test_gui_LineScanViewTest screenshots >/dev/null
 echo "$out/linescan-video.png"
 rm -f "$out/printed-linescan.pdf"
