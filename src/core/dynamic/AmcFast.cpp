@@ -284,8 +284,8 @@ bool amcPrepareBase(AmcSettings& s) {
 
 namespace {
 // From an offset found at 1/8 through 1/4 and 1/2 to full size; false at the
-// first level whose fit is not below the threshold.
-bool refine(AmcSettings& s, const CZRimage& frame, int& x, int& y, std::ostream* log) {
+// first level whose fit is not below the threshold. `fit` is the last level's.
+bool refine(AmcSettings& s, const CZRimage& frame, int& x, int& y, double& fit, std::ostream* log) {
     const char* names[3] = {"bin2,", "bin1,", "bin0,"};
     const CZRimage* bases[3] = {&s.basePyramid[1], &s.basePyramid[0], &s.base};
     const CZRimage* frames[3] = {&s.framePyramid[1], &s.framePyramid[0], &frame};
@@ -294,7 +294,8 @@ bool refine(AmcSettings& s, const CZRimage& frame, int& x, int& y, std::ostream*
         y *= 2;
         if (log) *log << names[i] << x << ',' << y << '\n';
         const AmcLevel level{*bases[i], *frames[i], s.regions, 4 >> i, s.clips[2 - i]};
-        if (!(amcDescend(level, x, y, s.failFlags, log) < s.thresholdsq)) return false;
+        fit = amcDescend(level, x, y, s.failFlags, log);
+        if (!(fit < s.thresholdsq)) return false;
     }
     return true;
 }
@@ -314,17 +315,27 @@ bool amcFastAlign(AmcSettings& s, CZRimage& frame, int frameIndex, std::ostream*
             searched = true;
             if (log) *log << "FULL," << x << ',' << y << '\n';
         }
-        success = refine(s, frame, x, y, log);
-        if (!success && !searched) {
-            // A descent that found a fair fit at 1/8 in the wrong place (a
-            // sudden jump, a neighbouring loop) is caught by a finer level:
-            // search 1/8 everywhere once before the frame fails.
-            x = s.dx / 8;
-            y = s.dy / 8;
-            amcExhaustive(eighth, x, y, s.failFlags);
-            if (log) *log << "FULL," << x << ',' << y << '\n';
-            success = refine(s, frame, x, y, log);
+        double fit = AmcWorstCost;
+        success = refine(s, frame, x, y, fit, log);
+        // A descent that found a fair fit at 1/8 in the wrong place (a sudden
+        // jump, a neighbouring loop) is caught by a finer level, or passes
+        // the threshold with a fit far worse than the last frame's (the
+        // columns of the next loop, a few rows along, are much alike): search
+        // 1/8 everywhere once and keep the better fit.
+        const bool doubtful = success && s.lastFit > 0 && fit > 4 * s.lastFit;
+        if ((!success || doubtful) && !searched) {
+            int sx = s.dx / 8, sy = s.dy / 8;
+            amcExhaustive(eighth, sx, sy, s.failFlags);
+            if (log) *log << "FULL," << sx << ',' << sy << '\n';
+            double searchedFit = AmcWorstCost;
+            if (refine(s, frame, sx, sy, searchedFit, log) && (!success || searchedFit < fit)) {
+                success = true;
+                x = sx;
+                y = sy;
+                fit = searchedFit;
+            }
         }
+        if (success) s.lastFit = fit;
     }
     if (success) {
         frame.xOrigin = s.base.xOrigin + x;

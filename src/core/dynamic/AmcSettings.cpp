@@ -81,6 +81,7 @@ ImageRect AmcSettings::referenceRect(int width, int height) const {
 
 void AmcSettings::clearRun() {
     start = -1;
+    lastFit = 0;
     for (CZRimage* image : {&base, &work, &basePyramid[0], &basePyramid[1], &basePyramid[2], &framePyramid[0],
                             &framePyramid[1], &framePyramid[2]})
         image->resizedata(0, 0, 1);

@@ -100,6 +100,7 @@ struct AmcSettings {
     ImageRect reference;
     uint32_t failFlags = 0;
     int lastGoodMatch = 0;
+    double lastFit = 0; // fast engines: the full-size fit of the last frame aligned (0: none yet)
     // The rms figures of the automatic threshold (0 when it was given).
     double avrms = 0, minrms = 0, maxrms = 0;
     // What the run did, for reports: the frames whose last alignment failed,

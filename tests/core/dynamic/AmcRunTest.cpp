@@ -271,3 +271,43 @@ TEST(AmcRunTest, ShakenSyntheticNailfoldVideoIsAlignedExactly) {
         }
     }
 }
+
+TEST(AmcRunTest, ASuddenJumpOfTheCameraIsFoundAgain) {
+    // 40 pixels right and 20 down between two frames: the fit found from the
+    // last offset (the next loop's columns, a few rows along) is far worse
+    // than the last frame's, so the whole frame is searched at 1/8.
+    SynthVideoParams p;
+    p.seed = 1;
+    p.frames = 44;
+    p.width = 640;
+    p.height = 480;
+    p.shake = 5;
+    p.noise = 4;
+    p.jump = 40;
+    p.jumpAt = 40;
+    SynthVideo video;
+    ASSERT_TRUE(video.start(p));
+    StillAcquisition acquisition;
+    setMovieAcquisition(&acquisition);
+    CZRMovie movie;
+    movie.loop = 0;
+    ASSERT_TRUE(movie.Record(p.frames, "", 0, 0, 0, p.width, p.height, false));
+    CZRimage frame;
+    for (int i = 0; i < p.frames; ++i) {
+        video.renderFrame(i, frame);
+        movie.addImage(&frame, FieldMode::Frame, true);
+    }
+    movie.stopRecording();
+    setMovieAcquisition(nullptr);
+    AmcSettings settings;
+    AmcRun run(movie, settings, -1, -1);
+    ASSERT_TRUE(run.start());
+    runAll(run);
+    run.finish();
+    for (int i = 0; i < p.frames; ++i) {
+        const FrameHeader h = movie.frameHeader(i);
+        EXPECT_EQ(std::make_pair(h.x, h.y),
+                  std::make_pair(video.frames()[size_t(i)].x, video.frames()[size_t(i)].y))
+            << "frame " << i;
+    }
+}
