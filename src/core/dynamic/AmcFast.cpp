@@ -1,6 +1,7 @@
 #include "core/dynamic/AmcFast.h"
 
 #include "core/image/CZRimage.h"
+#include "core/image/SimdLanes.h"
 #include "core/shell/NumberText.h"
 
 #include <algorithm>
@@ -14,23 +15,45 @@ constexpr int MinClip = 8;
 
 // Sum of squared differences of two byte runs, each difference capped at
 // `clip` when it is below 255; written plainly for the vectoriser (16-bit
-// lanes: the cap is a minimum of magnitudes, then one multiply-add).
+// lanes: the cap is a minimum of magnitudes, then one multiply-add), built
+// for each processor's widest vectors.
+struct SsdRun {
+    template <int L>
+    [[gnu::always_inline]] static void run(const uint8_t* a, const uint8_t* b, int n, int clip,
+                                           uint32_t* out) {
+        uint32_t sum = 0;
+        if (clip >= 255) {
+            for (int i = 0; i < n; ++i) {
+                const int d = int(a[i]) - int(b[i]);
+                sum += uint32_t(d * d);
+            }
+        } else {
+            const int16_t c = int16_t(clip);
+            for (int i = 0; i < n; ++i) {
+                const int16_t d = int16_t(std::min<int16_t>(int16_t(std::abs(int16_t(a[i] - b[i]))), c));
+                sum += uint32_t(d * d);
+            }
+        }
+        *out = sum;
+    }
+};
+
 uint32_t ssdRun(const uint8_t* a, const uint8_t* b, int n, int clip) {
     uint32_t sum = 0;
-    if (clip >= 255) {
-        for (int i = 0; i < n; ++i) {
-            const int d = int(a[i]) - int(b[i]);
-            sum += uint32_t(d * d);
-        }
-    } else {
-        const int16_t c = int16_t(clip);
-        for (int i = 0; i < n; ++i) {
-            const int16_t d = int16_t(std::min<int16_t>(int16_t(std::abs(int16_t(a[i] - b[i]))), c));
-            sum += uint32_t(d * d);
-        }
-    }
+    simd::runWidest<SsdRun>(a, b, n, clip, &sum);
     return sum;
 }
+
+// One output row of the 1 3 3 1 binning of grey rows (columns summed first).
+struct BinGreyRow {
+    template <int L>
+    [[gnu::always_inline]] static void run(const uint8_t* r0, const uint8_t* r1, const uint8_t* r2,
+                                           const uint8_t* r3, int n, uint16_t* col, uint8_t* row, int w) {
+        for (int i = 0; i < n; ++i) col[i] = uint16_t(r0[i] + 3 * (r1[i] + r2[i]) + r3[i]);
+        for (int x = 1; x < w - 1; ++x)
+            row[x] = uint8_t((col[2 * x - 1] + 3 * (col[2 * x] + col[2 * x + 1]) + col[2 * x + 2] + 32) >> 6);
+    }
+};
 
 // A region at a level, kept inside the base.
 struct LevelRect {
@@ -216,22 +239,20 @@ bool amcBin2x2(CZRimage& out, const CZRimage& source) {
         const uint8_t* r2 = source.row(2 * y + 1);
         const uint8_t* r3 = source.row(std::min(2 * y + 2, sh - 1));
         const int n = sw * bpp;
-        for (int i = 0; i < n; ++i) col[i] = uint16_t(r0[i] + 3 * (r1[i] + r2[i]) + r3[i]);
         uint8_t* row = out.row(y);
         auto edge = [&](int x) {
             for (int c = 0; c < bpp; ++c)
                 row[x * bpp + c] = uint8_t(
                     (at(2 * x - 1, c) + 3 * (at(2 * x, c) + at(2 * x + 1, c)) + at(2 * x + 2, c) + 32) >> 6);
         };
-        edge(0);
         if (bpp == 1) {
             // The hot path: plain loads the vectoriser handles.
-            for (int x = 1; x < w - 1; ++x)
-                row[x] =
-                    uint8_t((col[2 * x - 1] + 3 * (col[2 * x] + col[2 * x + 1]) + col[2 * x + 2] + 32) >> 6);
+            simd::runWidest<BinGreyRow>(r0, r1, r2, r3, n, col, row, w);
         } else {
+            for (int i = 0; i < n; ++i) col[i] = uint16_t(r0[i] + 3 * (r1[i] + r2[i]) + r3[i]);
             for (int x = 1; x < w - 1; ++x) edge(x);
         }
+        edge(0);
         if (w > 1) edge(w - 1);
     }
     return true;
