@@ -22,6 +22,21 @@ int runAll(AmcRun& run) {
 std::string engineName(int engine) {
     return engine == AmcEngine::Whole ? "whole" : engine == AmcEngine::Regions ? "regions" : "block";
 }
+
+// Records every frame of a synthetic video into a memory movie, as the camera would.
+void recordSynthVideo(const SynthVideo& video, const SynthVideoParams& p, CZRMovie& movie) {
+    StillAcquisition acquisition;
+    setMovieAcquisition(&acquisition);
+    movie.loop = 0;
+    ASSERT_TRUE(movie.Record(p.frames, "", 0, 0, 0, p.width, p.height, false));
+    CZRimage frame;
+    for (int i = 0; i < p.frames; ++i) {
+        video.renderFrame(i, frame);
+        movie.addImage(&frame, FieldMode::Frame, true);
+    }
+    movie.stopRecording();
+    setMovieAcquisition(nullptr);
+}
 } // namespace
 
 TEST(AmcRunTest, EnginesAndReferenceRulesFindEveryOffset) {
@@ -234,18 +249,8 @@ TEST(AmcRunTest, ShakenSyntheticNailfoldVideoIsAlignedExactly) {
         p.flow = flow;
         SynthVideo video;
         ASSERT_TRUE(video.start(p));
-        StillAcquisition acquisition;
-        setMovieAcquisition(&acquisition);
         CZRMovie movie;
-        movie.loop = 0;
-        ASSERT_TRUE(movie.Record(p.frames, "", 0, 0, 0, p.width, p.height, false));
-        CZRimage frame;
-        for (int i = 0; i < p.frames; ++i) {
-            video.renderFrame(i, frame);
-            movie.addImage(&frame, FieldMode::Frame, true);
-        }
-        movie.stopRecording();
-        setMovieAcquisition(nullptr);
+        ASSERT_NO_FATAL_FAILURE(recordSynthVideo(video, p, movie));
         for (int engine : {AmcEngine::Whole, AmcEngine::Block}) {
             SCOPED_TRACE(engineName(engine));
             movie.setOffsets(0, 0, 0, -1);
@@ -287,18 +292,8 @@ TEST(AmcRunTest, ASuddenJumpOfTheCameraIsFoundAgain) {
     p.jumpAt = 40;
     SynthVideo video;
     ASSERT_TRUE(video.start(p));
-    StillAcquisition acquisition;
-    setMovieAcquisition(&acquisition);
     CZRMovie movie;
-    movie.loop = 0;
-    ASSERT_TRUE(movie.Record(p.frames, "", 0, 0, 0, p.width, p.height, false));
-    CZRimage frame;
-    for (int i = 0; i < p.frames; ++i) {
-        video.renderFrame(i, frame);
-        movie.addImage(&frame, FieldMode::Frame, true);
-    }
-    movie.stopRecording();
-    setMovieAcquisition(nullptr);
+    ASSERT_NO_FATAL_FAILURE(recordSynthVideo(video, p, movie));
     AmcSettings settings;
     AmcRun run(movie, settings, -1, -1);
     ASSERT_TRUE(run.start());
