@@ -1,6 +1,7 @@
 #include "core/movie/MovieFd.h"
 
 #include "core/image/CZRimage.h"
+#include "core/shell/Log.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -218,8 +219,12 @@ bool MovieFd::truncate(int64_t size) {
 bool MovieFd::reserve(int64_t size) {
     if (size <= 0) return true;
     // Not posix_fallocate: where the file system cannot, it writes the zeros itself.
+    const int64_t before = this->size();
     if (::fallocate(fd_, 0, 0, off_t(size)) == 0) return true;
     fail("cannot reserve disc space");
+    // A disc that ran out part way may have given some blocks: give them back.
+    if (before >= 0 && ::ftruncate(fd_, off_t(before)) != 0)
+        logPrintf("MovieFd: cannot give back %s\n", path_.c_str());
     return false;
 }
 
